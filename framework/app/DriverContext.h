@@ -4,11 +4,14 @@
 
 #include "framework/core/CallSpy.h"
 #include "framework/core/DriverConstants.h"
+#include "framework/core/DriverSettings.h"
+#include "framework/core/Errores.h"
 #include "framework/core/InicioState.h"
 #include "framework/core/LanguageService.h"
 #include "framework/core/MessageBoxService.h"
 #include "framework/core/MlStringModule.h"
 #include "framework/core/OWCSub.h"
+#include "framework/core/PollLoop.h"
 #include "framework/core/ProcessLauncher.h"
 #include "tkl_table.h"
 
@@ -24,14 +27,18 @@ struct DriverContext {
     OWCSub& owc;
     CallSpyHolder& spy;
     ProcessLauncher& launcher;
+    // The driver's own key ("Software\Vantaro\Korvex\<settings key>").
+    DriverSettings& settings;
+    // The main loop: start-up starts it, dialogs pause it, the driver may change its interval
+    // or stop it (the filter wheel).
+    PollLoop& loop;
+    // ReportError in the driver's form, also at run time (the filter wheel's slip error).
+    Errores& errores;
 
-    // Settings of the driver's own key ("Software\Vantaro\Korvex\<settings key>[\subkey]").
-    QString Read(const QString& subkey, const QString& name, const QString& def) const;
-    void Save(const QString& subkey, const QString& name, const QString& value) const;
-
-    // Follows the hub's language at the start of a tick (LanguageService::FollowHub). True when
-    // it switched, so the caller refreshes what depends on it.
-    bool FollowHubLanguage();
+    // True while TKLCommIsUp() returns -1.
+    bool LinkUp() const { return link.TKLCommIsUp && link.TKLCommIsUp() == -1; }
+    // A line to the link library's log.
+    void Trace(const QString& text) const;
 };
 
 }  // namespace korvex

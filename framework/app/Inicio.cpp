@@ -24,8 +24,16 @@ namespace {
 
 constexpr auto kLinkLibraryFile = "libtkl.so";
 
-void Trace(const LinkTable& link, const QString& text) {
-    if (link.traza) link.traza(text.toUtf8().constData());
+const char* PortName(int32_t port) {
+    switch (port) {
+        case port::Main:
+            return "MAIN";
+        case port::Exp:
+            return "EXP";
+        case port::Third:
+            return "THIRD";
+    }
+    return "unknown";
 }
 
 }  // namespace
@@ -37,24 +45,25 @@ Inicio::Inicio(const DriverConstants& constants, const StringTable& table, Drive
       options_(std::move(options)),
       texts_(table, constants.initialLanguage),
       language_(&texts_, kLanguageEnglish),
+      ownBoxes_(options_.boxes ? nullptr : std::make_unique<ui::QtMessageBoxService>()),
+      ownLauncher_(options_.launcher ? nullptr : std::make_unique<DetachedProcessLauncher>()),
+      boxes_(options_.boxes ? options_.boxes : ownBoxes_.get()),
+      launcher_(options_.launcher ? options_.launcher : ownLauncher_.get()),
+      owc_(std::make_unique<OWCSub>(link_, state_, constants.port, constants.kind, *boxes_,
+                                    *launcher_)),
+      settings_(link_, constants.settingsKey),
+      errores_(constants.reportError, state_, *boxes_),
+      loop_(options_.tickTimer ? options_.tickTimer() : nullptr),
+      cycle_(*owc_, language_, constants.languageFollow),
       profile_(options_.profileStore) {
-    if (options_.boxes) {
-        boxes_ = options_.boxes;
-    } else {
-        ownBoxes_ = std::make_unique<ui::QtMessageBoxService>();
-        boxes_ = ownBoxes_.get();
-    }
-    if (options_.launcher) {
-        launcher_ = options_.launcher;
-    } else {
-        ownLauncher_ = std::make_unique<DetachedProcessLauncher>();
-        launcher_ = ownLauncher_.get();
-    }
-    owc_ = std::make_unique<OWCSub>(link_, state_, constants_.port, constants_.kind, *boxes_,
-                                    *launcher_);
+    // The one place the on-connect configuration is wired: OpenLink and every reconnection.
     owc_->SetOnConnect([this] { hooks_.ConfigureController(); });
-    ctx_.reset(new DriverContext{constants_, state_, texts_, language_, *boxes_, link_, *owc_,
-                                 spy_, *launcher_});
+    cycle_.SetPoll([this] { hooks_.Poll(); });
+    cycle_.SetLanguageFollowed([this] { hooks_.LanguageFollowed(); });
+    cycle_.SetAfterPoll([this](OWCSub::Comms comms) { hooks_.ShowPoll(comms); });
+    loop_.SetWork([this] { cycle_.Tick(); });
+    ctx_.reset(new DriverContext{constants_, state_, texts_, language_, *boxes_, link_, *owc_, spy_,
+                                 *launcher_, settings_, loop_, errores_});
 }
 
 Inicio::~Inicio() {
@@ -101,10 +110,9 @@ Inicio::Outcome Inicio::Main() {
         linkLoaded_ = true;
     }
     if (!link_.Complete()) {
-        Errores errores(constants_.reportError, state_, *boxes_);
         try {
-            errores.ReportError(err::ComponentMissing, QStringLiteral("Component or DLL missing"),
-                                QStringLiteral("Failed to load TKL.DLL"));
+            errores_.ReportError(err::ComponentMissing, QStringLiteral("Component or DLL missing"),
+                                 QStringLiteral("Failed to load TKL.DLL"));
         } catch (const KorvexError& e) {
             startupError_ = e;
         }
@@ -113,9 +121,17 @@ Inicio::Outcome Inicio::Main() {
 
     // 7. The port slot.
     if (!owc_->AttachToLink()) {
-        Trace(link_, constants_.refusalTrace);
+        ctx_->Trace(constants_.refusalTrace);
+        // A client that had the bus start this program is told at once why it gets no object.
+        if (!state_.StartedByUser) {
+            startupError_ = KorvexError{
+                err::NotConnected, constants_.reportError.source,
+                QStringLiteral("The %1 port is in use by another driver (%2)")
+                    .arg(QLatin1String(PortName(constants_.port)), constants_.refusalTrace)};
+        }
         return Outcome::AttachRefused;
     }
+    hooks_.AfterAttach();
 
     // 8. The ASCOM profile (failure A).
     if (constants_.RegistersWithAscom() &&
@@ -143,6 +159,18 @@ Inicio::Outcome Inicio::Main() {
     hooks_.LoadSettings();
     state_.ClientCount = 0;
 
+    // The classes served must be the ones the program declares (bus names, registrations).
+    if (options_.serveBus) classes_ = hooks_.DeviceClasses();
+    QStringList served;
+    for (const auto& cls : classes_) served << cls->progId;
+    if (const QString problem = ServedProgIdProblem(constants_, served);
+        options_.serveBus && !problem.isEmpty()) {
+        ctx_->Trace(QStringLiteral("Start-up: ") + problem);
+        qCritical("%s", qPrintable(problem));
+        owc_->DetachFromLink();
+        return Outcome::ProgIdMismatch;
+    }
+
     // 10. Registration (failure B).
     if (constants_.RegistersWithAscom() && !Register()) {
         boxes_->Show({Text(ids.adminLine1, "Sorry you have to be an administrator (and run") +
@@ -155,8 +183,8 @@ Inicio::Outcome Inicio::Main() {
     }
 
     // 11. Registration version.
-    if (constants_.RegistersWithAscom() && ctx_->Read({}, "RegVer", {}) != state_.VersionText) {
-        ctx_->Save({}, "RegVer", state_.VersionText);
+    if (constants_.RegistersWithAscom()) {
+        hooks_.UpdateRegistrationVersion(settings_, state_.VersionText);
     }
 
     // 12. Open the link; configures the device at once when the controller is up.
@@ -165,12 +193,12 @@ Inicio::Outcome Inicio::Main() {
     // 13-14. Configuration dialog, always-on-top choice.
     hooks_.LoadSetupDialog();
     if (constants_.readsAlwaysOnTop) {
-        state_.AlwaysOnTop = StrToBool(ctx_->Read({}, "AlwaysOnTop", {}), false);
+        state_.AlwaysOnTop = StrToBool(settings_.Read({}, QStringLiteral("AlwaysOnTop")), false);
     }
 
     // 15. Window placement, kept on screen.
-    handBox_->move(StrToLong(ctx_->Read({}, "Left", {}), ui::kDefaultWindowPixels),
-                   StrToLong(ctx_->Read({}, "Top", {}), ui::kDefaultWindowPixels));
+    handBox_->move(StrToLong(settings_.Read({}, QStringLiteral("Left")), ui::kDefaultWindowPixels),
+                   StrToLong(settings_.Read({}, QStringLiteral("Top")), ui::kDefaultWindowPixels));
     ui::AdjustScreenPosition(*handBox_);
 
     // 16. Display.
@@ -186,10 +214,8 @@ Inicio::Outcome Inicio::Main() {
         handBox_->show();
     }
 
-    // 19. The hand box timer.
-    QTimer& timer = hooks_.HandBoxTimer();
-    timer.setInterval(TimerInterval(constants_));
-    timer.start();
+    // 19. The main loop.
+    loop_.Start(hooks_.PollIntervalMs().value_or(constants_.timerIntervalMs));
 
     if (options_.serveBus) ServeBus();
     running_ = true;
@@ -212,11 +238,11 @@ void Inicio::ServeBus() {
     connect(server_.get(), &com::ObjectServer::ClientCountChanged, this,
             &Inicio::OnClientCountChanged);
     QString error;
-    for (const auto& cls : hooks_.DeviceClasses()) {
-        if (!server_->Serve(cls, &error)) Trace(link_, "Bus: " + error);
+    for (const auto& cls : classes_) {
+        if (!server_->Serve(cls, &error)) ctx_->Trace("Bus: " + error);
     }
     if (!server_->RegisterActivation(QCoreApplication::applicationFilePath(), &error)) {
-        Trace(link_, "Bus: " + error);
+        ctx_->Trace("Bus: " + error);
     }
 }
 
@@ -233,11 +259,10 @@ bool Inicio::UnloadHandBox(bool ask) {
     hooks_.HaltIfMoving();
     if (ask && state_.ClientCount > 0) {
         const StartupTextIds& ids = options_.textIds;
-        const QString text = Text(ids.stillThere, "There are still ") +
-                             QString::number(state_.ClientCount) +
-                             Text(ids.connectionsActive, " connections active, closing now") + "\n" +
-                             Text(ids.unpredictable,
-                                  "can result in unpredictable behaviour, please confirm!");
+        const QString text =
+            Text(ids.stillThere, "There are still ") + QString::number(state_.ClientCount) +
+            Text(ids.connectionsActive, " connections active, closing now") + "\n" +
+            Text(ids.unpredictable, "can result in unpredictable behaviour, please confirm!");
         const MsgResult answer = boxes_->Show(
             {text, Text(ids.closeTitle, "Attention"), MsgIcon::Warning, MsgButtons::OKCancel});
         if (answer != MsgResult::OK) return false;
@@ -262,13 +287,13 @@ bool Inicio::UnloadHandBox(bool ask) {
 void Inicio::ShutDown() {
     if (shutDown_) return;
     shutDown_ = true;
-    if (handBox_) hooks_.HandBoxTimer().stop();
+    loop_.Stop();
     owc_->CloseLink();
     owc_->DetachFromLink();
     hooks_.SaveOnShutdown();
     if (handBox_) {
-        ctx_->Save({}, "Left", QString::number(handBox_->x()));
-        ctx_->Save({}, "Top", QString::number(handBox_->y()));
+        settings_.Save({}, QStringLiteral("Left"), QString::number(handBox_->x()));
+        settings_.Save({}, QStringLiteral("Top"), QString::number(handBox_->y()));
     }
     server_.reset();  // leaves the bus: no call reaches a device that is gone
     if (linkLoaded_) {

@@ -21,6 +21,8 @@
 #include "framework/app/StartupTexts.h"
 #include "framework/core/AscomProfile.h"
 #include "framework/core/Errores.h"
+#include "framework/core/PollCycle.h"
+#include "framework/core/PollLoop.h"
 
 namespace korvex {
 
@@ -39,18 +41,20 @@ struct InicioOptions {
     bool serveBus = true;
     std::function<void(const QUrl&)> openUrl;  // default: the desktop's browser
     StartupTextIds textIds;
+    // The main loop's timer; default: a QTimer. Tests pass a manual one.
+    std::function<std::unique_ptr<TickTimer>()> tickTimer;
 };
-
 
 class Inicio : public QObject {
     Q_OBJECT
-public:
+  public:
     enum class Outcome {
         Running,
         LinkLibraryMissing,   // step 6
         AttachRefused,        // step 7
         PlatformMissing,      // step 8, failure A
         RegistrationRefused,  // step 10, failure B
+        ProgIdMismatch,       // the classes served are not the ones declared
     };
 
     using Options = InicioOptions;
@@ -67,24 +71,26 @@ public:
     // ClosingDown, the driver's windows and ShutDown. False when the user cancelled.
     bool UnloadHandBox(bool ask = true);
 
-    // Stops the timer, closes and leaves the link, saves the position, the settings and the
+    // Stops the main loop, closes and leaves the link, saves the position, the settings and the
     // window placement, and frees the link library. Runs once.
     void ShutDown();
 
     DriverContext& Context() { return *ctx_; }
+    PollLoop& Loop() { return loop_; }
+    PollCycle& Cycle() { return cycle_; }
     InicioState& State() { return state_; }
     com::ObjectServer* Server() { return server_.get(); }
     const std::optional<KorvexError>& StartupError() const { return startupError_; }
     bool IsShutDown() const { return shutDown_; }
 
-signals:
+  signals:
     // ShutDown has run: the program may leave its event loop.
     void Ended();
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     QString Text(int32_t id, const QString& english) const;
     bool Register();
     void ServeBus();
@@ -105,7 +111,12 @@ private:
     bool linkLoaded_ = false;
     CallSpyHolder spy_;
     std::unique_ptr<OWCSub> owc_;
+    DriverSettings settings_;
+    Errores errores_;
+    PollLoop loop_;
+    PollCycle cycle_;
     std::unique_ptr<DriverContext> ctx_;
+    std::vector<std::shared_ptr<const com::DeviceClass>> classes_;
     AscomProfile profile_;
     std::unique_ptr<com::ObjectServer> server_;
     QPointer<QWidget> handBox_;

@@ -1,5 +1,5 @@
-// The per-driver constants that start-up, registration and the poll timer depend on, and the
-// record of each of the eight programs.
+// The constants a driver declares about itself, which start-up, registration and the main loop
+// depend on. Each driver keeps its own records beside its code.
 #pragma once
 
 #include <QList>
@@ -8,19 +8,9 @@
 #include <cstdint>
 
 #include "framework/core/Errores.h"
+#include "framework/core/PollCycle.h"
 
 namespace korvex {
-
-enum class Deliverable {
-    Rotator,
-    Wexmoor,
-    Hallowby,
-    Brantley,
-    Corrindale,
-    Ashgrove,
-    Dunmere,
-    Pellworth
-};
 
 // Port index and device kind handed to the link library.
 namespace port {
@@ -51,7 +41,6 @@ struct AscomRegistration {
 };
 
 struct DriverConstants {
-    Deliverable deliverable;
     int32_t port;
     int32_t kind;
     QStringList progIds;  // every class the program serves on the bus, main class first
@@ -59,24 +48,25 @@ struct DriverConstants {
     QList<AscomRegistration> registrations;  // empty: no Profile steps, no failures A and B
     QString registrationDescription;
     QString refusalTrace;  // traced when the port slot is refused
-    // Hand box timer interval in ms; 0: the stored refresh period (RefreshPeriodInterval).
+    // Main loop interval in ms (a driver may take a stored one instead, DriverHooks).
     int timerIntervalMs;
     FirstWindowRule firstWindow;
     QString ascomMissingText;  // English of text 124
     bool readsAlwaysOnTop;
     int32_t initialLanguage;  // CurrentLanguage before the first language event: 0 or 9
     ReportErrorStyle reportError;
+    // Where a tick follows the hub's language: before the device poll or after it.
+    LanguageFollow languageFollow = LanguageFollow::BeforePoll;
 
     bool RegistersWithAscom() const { return !registrations.isEmpty(); }
 };
 
-const DriverConstants& ConstantsFor(Deliverable deliverable);
-
 // The relay box timer: the stored period when it is 10 to 60000 ms, else 50 ms.
 int RefreshPeriodInterval(int storedMs);
 
-// Timer interval of a driver; `storedRefreshMs` is used only by the refresh-period rule.
-int TimerInterval(const DriverConstants& constants, int storedRefreshMs = 1000);
+// What is wrong when the classes a program serves (`served`, in order) are not the ProgIDs it
+// declares; empty when they match.
+QString ServedProgIdProblem(const DriverConstants& constants, const QStringList& served);
 
 // True when the hand box is first shown minimized.
 bool FirstWindowMinimized(FirstWindowRule rule, bool startedByUser, bool startedMinimized);

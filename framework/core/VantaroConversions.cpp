@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "framework/core/NumberText.h"
 #include "framework/core/TextTrim.h"
 #include "framework/core/VantaroUtils.h"
 
@@ -12,56 +13,6 @@ namespace korvex {
 namespace {
 
 bool IsDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
-
-// A number in the "C" locale: [+|-] digits [. digits] [(e|E) [+|-] digits], at least one
-// mantissa digit; surrounding spaces already removed. Nothing for anything else.
-std::optional<double> ParseCNumber(const QString& text) {
-    qsizetype i = 0;
-    const qsizetype n = text.size();
-    std::string ascii;
-    if (i < n && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-'))) {
-        if (text[i] == QLatin1Char('-')) ascii += '-';
-        ++i;
-    }
-    int mantissaDigits = 0;
-    auto takeDigits = [&] {
-        int count = 0;
-        for (; i < n && IsDigit(text[i]); ++i, ++count) ascii += char(text[i].unicode());
-        return count;
-    };
-    mantissaDigits += takeDigits();
-    if (i < n && text[i] == QLatin1Char('.')) {
-        ascii += '.';
-        ++i;
-        mantissaDigits += takeDigits();
-    }
-    if (mantissaDigits == 0) return std::nullopt;
-    if (i < n && (text[i] == QLatin1Char('e') || text[i] == QLatin1Char('E'))) {
-        ascii += 'e';
-        ++i;
-        if (i < n && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-'))) {
-            ascii += char(text[i++].unicode());
-        }
-        if (takeDigits() == 0) return std::nullopt;
-    }
-    if (i != n) return std::nullopt;
-
-    double value = 0;
-    const auto [end, ec] = std::from_chars(ascii.data(), ascii.data() + ascii.size(), value);
-    if (ec != std::errc() || end != ascii.data() + ascii.size() || !std::isfinite(value)) {
-        return std::nullopt;
-    }
-    return value;
-}
-
-// Nearest integer, halves to the even neighbour, independent of the FPU rounding mode.
-double RoundHalfEven(double x) {
-    const double floor = std::floor(x);
-    const double fraction = x - floor;  // exact
-    if (fraction < 0.5) return floor;
-    if (fraction > 0.5) return floor + 1;
-    return std::fmod(floor, 2.0) == 0 ? floor : floor + 1;
-}
 
 template <typename Int>
 Int ToInteger(const QString& text, Int defaultValue) {

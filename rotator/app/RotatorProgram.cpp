@@ -27,23 +27,21 @@ RotatorProgram::~RotatorProgram() {
 QWidget& RotatorProgram::LoadHandBox(DriverContext& ctx) {
     ctx_ = &ctx;
     state_ = std::make_unique<RotatorState>();
-    owc_ = std::make_unique<OuterWorldControl>(*state_, ctx.link, build_, ctx.spy, ctx.owc);
-    inicio_ = std::make_unique<RotatorInicio>(*state_, ctx.link, build_, *owc_, ctx.boxes,
-                                              ctx.texts);
-    device_ = std::make_unique<RotatorDevice>(*state_, *owc_, ctx.link, ctx.spy,
-                                              ctx.state.VersionText);
+    owc_ = std::make_unique<OuterWorldControl>(*state_, ctx.link, build_, ctx.spy, ctx.settings);
+    inicio_ = std::make_unique<RotatorInicio>(*state_, ctx.settings, *owc_, ctx.boxes, ctx.texts);
+    device_ =
+        std::make_unique<RotatorDevice>(*state_, *owc_, ctx.link, ctx.spy, ctx.state.VersionText);
     device_->SetShowSetup([this] { ShowSetup(); });
-    uiCtx_.reset(new ui::RotatorUiContext{*state_, *owc_, *inicio_, ctx.owc, ctx.state, ctx.texts,
-                                          ctx.language, ctx.boxes});
+    uiCtx_.reset(new ui::RotatorUiContext{*state_, *owc_, *inicio_, ctx.owc, ctx.loop, ctx.state,
+                                          ctx.texts, ctx.language, ctx.boxes});
 
     spyWindow_ = std::make_unique<korvex::ui::CallSpyWindowHolder>(
         ctx.spy, ctx.texts, ctx.language, korvex::ui::CallSpyTexts::Rotator());
     about_ = std::make_unique<korvex::ui::AboutBoxHolder>(
-        korvex::ui::AboutBoxServices{ctx.texts, ctx.language, *spyWindow_, ctx.boxes,
-                                     ctx.launcher},
+        korvex::ui::AboutBoxServices{ctx.texts, ctx.language, *spyWindow_, ctx.boxes, ctx.launcher},
         korvex::ui::AboutTexts::Rotator(),
-        korvex::ui::AboutBoxInfo{QString::fromLatin1(build_.registrationDescription),
-                                 ctx.state.VersionText, {}});
+        korvex::ui::AboutBoxInfo{
+            QString::fromLatin1(build_.registrationDescription), ctx.state.VersionText, {}});
 
     handBox_ = std::make_unique<ui::frmHandBox>(*uiCtx_);
     QObject::connect(handBox_.get(), &ui::frmHandBox::SetupRequested, handBox_.get(),
@@ -52,8 +50,6 @@ QWidget& RotatorProgram::LoadHandBox(DriverContext& ctx) {
                      [this] { about_->Open(handBox_.get()); });
     return *handBox_;
 }
-
-QTimer& RotatorProgram::HandBoxTimer() { return handBox_->timer(); }
 
 void RotatorProgram::LoadSettings() { inicio_->LoadSettings(); }
 
@@ -67,6 +63,12 @@ std::vector<std::shared_ptr<const com::DeviceClass>> RotatorProgram::DeviceClass
 void RotatorProgram::LoadSetupDialog() { setup_ = std::make_unique<ui::frmSetup>(*uiCtx_); }
 
 void RotatorProgram::RefreshDisplay() { inicio_->RefreshDisplay(); }
+
+void RotatorProgram::Poll() { owc_->PollController(); }
+
+void RotatorProgram::LanguageFollowed() { handBox_->LanguageFollowed(); }
+
+void RotatorProgram::ShowPoll(OWCSub::Comms) { handBox_->ShowPolled(); }
 
 void RotatorProgram::HaltIfMoving() {
     if (state_ && state_->moving) owc_->HaltRotator();

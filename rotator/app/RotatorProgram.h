@@ -26,17 +26,19 @@ struct RotatorUiContext;
 }  // namespace ui
 
 class RotatorProgram final : public DriverHooks {
-public:
+  public:
     explicit RotatorProgram(const RotatorBuild& build);
     ~RotatorProgram() override;
 
     QWidget& LoadHandBox(DriverContext& ctx) override;
-    QTimer& HandBoxTimer() override;
     void LoadSettings() override;
     void ConfigureController() override;
     std::vector<std::shared_ptr<const com::DeviceClass>> DeviceClasses() override;
     void LoadSetupDialog() override;
     void RefreshDisplay() override;
+    void Poll() override;
+    void LanguageFollowed() override;
+    void ShowPoll(OWCSub::Comms comms) override;
     void HaltIfMoving() override;
     void UnloadWindows() override;
     void SaveOnShutdown() override;
@@ -44,7 +46,7 @@ public:
     ui::frmHandBox* HandBox() const { return handBox_.get(); }
     ui::frmSetup* Setup() const { return setup_.get(); }
 
-private:
+  private:
     void ShowSetup();
 
     const RotatorBuild& build_;

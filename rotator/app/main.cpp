@@ -9,6 +9,6 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const auto& build = *korvex::rotator::RotatorBuildForPort(KORVEX_ROTATOR_PORT);
     korvex::rotator::RotatorProgram program(build);
-    return korvex::RunDriver(korvex::ConstantsFor(build.deliverable),
+    return korvex::RunDriver(korvex::rotator::RotatorConstants(build),
                              korvex::rotator::RotatorStringTable(), program);
 }

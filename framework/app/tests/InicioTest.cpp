@@ -123,8 +123,8 @@ TEST_F(InicioTest, RunningStartCallsTheHooksInStepOrderAndPushesStoredStateOnCon
     EXPECT_FALSE(started.State().ClosingDown);
     EXPECT_EQ(started.State().VersionText, ProgramVersionText());
     EXPECT_EQ(QDir::currentPath(), QDir(programFolder.path()).canonicalPath());
-    EXPECT_TRUE(driver.HandBox()->Timer().isActive());
-    EXPECT_EQ(driver.HandBox()->Timer().interval(), 250);
+    EXPECT_TRUE(inicio->Loop().IsRunning());
+    EXPECT_EQ(inicio->Loop().Interval(), 250);
     ASSERT_NE(driver.HandBox(), nullptr);
     EXPECT_TRUE(driver.HandBox()->isVisible());
     EXPECT_EQ(driver.HandBox()->ShowCount(), 1);
@@ -212,6 +212,36 @@ TEST_F(InicioTest, RefusedSlotIsTracedAndEndsWithoutWindowOrBox) {
     EXPECT_FALSE(linklog::Calls().contains(QStringLiteral("TKLSubOpen")));
 }
 
+// A client that had the bus start the program learns at once that the port is taken, instead
+// of waiting for the activation to fail; a user sees nothing (the refusal is traced).
+TEST_F(InicioTest, RefusedSlotAnswersABusStartWithAnErrorNamingThePort) {
+    controller.InjectFailure(sim::Op::TKLSubArrives);
+    Inicio& byBus = Make(kByBus);
+    EXPECT_EQ(byBus.Main(), Inicio::Outcome::AttachRefused);
+    ASSERT_TRUE(byBus.StartupError().has_value());
+    EXPECT_EQ(byBus.StartupError()->Number(), err::NotConnected);
+    EXPECT_EQ(byBus.StartupError()->Source(), kMinimalSource);
+    EXPECT_EQ(byBus.StartupError()->Description(),
+              "The EXP port is in use by another driver (Minimal slot not empty!)");
+    EXPECT_TRUE(boxes.Asked().isEmpty());
+
+    inicio.reset();
+    controller.InjectFailure(sim::Op::TKLSubArrives);
+    EXPECT_EQ(Make(kByUser).Main(), Inicio::Outcome::AttachRefused);
+    EXPECT_FALSE(inicio->StartupError().has_value());
+}
+
+// A program whose classes are not the ProgIDs it declares stops before showing anything.
+TEST_F(InicioTest, ServedClassesOtherThanTheDeclaredOnesEndStartUp) {
+    constants.progIds = {QStringLiteral("KorvexTest.Other")};
+    Inicio& started = Make(kByUser, /*serveBus=*/true);
+    EXPECT_EQ(started.Main(), Inicio::Outcome::ProgIdMismatch);
+    EXPECT_TRUE(TraceLog().contains(QStringLiteral("not the declared ProgIDs")));
+    EXPECT_EQ(driver.HandBox()->ShowCount(), 0);
+    EXPECT_FALSE(sim::InProcessState().attached);
+    EXPECT_EQ(started.Server(), nullptr);
+}
+
 TEST_F(InicioTest, AbsentHubIsStartedFromTheProgramFolderAndNotWaitedFor) {
     controller.InjectFailure(sim::Op::TKLMainIsPresent);
     StartRunning();
@@ -291,7 +321,7 @@ TEST_F(InicioTest, RefusedRegistrationLeavesTheLoadedHandBoxNeverShown) {
     DrainEvents();
     EXPECT_EQ(driver.HandBox()->ShowCount(), 0);
     EXPECT_FALSE(driver.HandBox()->isVisible());
-    EXPECT_FALSE(driver.HandBox()->Timer().isActive());
+    EXPECT_FALSE(inicio->Loop().IsRunning());
     EXPECT_FALSE(sim::InProcessState().attached);
     EXPECT_EQ(linklog::Calls(), QStringList{QStringLiteral("TKLSubExits")});
     EXPECT_FALSE(Stored("RegVer").has_value());
@@ -429,7 +459,7 @@ TEST_F(InicioTest, ClosingWithTwoClientsAsksAndCancelKeepsEverythingRunning) {
     EXPECT_TRUE(driver.journal.contains(QStringLiteral("HaltIfMoving")));
 
     EXPECT_TRUE(driver.HandBox()->isVisible());
-    EXPECT_TRUE(driver.HandBox()->Timer().isActive());
+    EXPECT_TRUE(inicio->Loop().IsRunning());
     EXPECT_FALSE(started.State().ClosingDown);
     EXPECT_FALSE(started.IsShutDown());
     EXPECT_TRUE(sim::InProcessState().open);
@@ -448,7 +478,7 @@ TEST_F(InicioTest, ConfirmedCloseShutsDownInOrderAndLeavesTheBus) {
     driver.HandBox()->move(321, 234);
     bool timerActiveAtSave = true;
     driver.onSaveOnShutdown = [&] {
-        timerActiveAtSave = driver.HandBox()->Timer().isActive();
+        timerActiveAtSave = inicio->Loop().IsRunning();
         linklog::Note(QStringLiteral("SaveOnShutdown"));
     };
     linklog::Calls().clear();
@@ -545,7 +575,7 @@ TEST_P(LastClientTest, LeavesAProgramStartedByTheUserOpen) {
     EXPECT_EQ(ended.count(), 0);
     EXPECT_FALSE(started.IsShutDown());
     EXPECT_TRUE(driver.HandBox()->isVisible());
-    EXPECT_TRUE(driver.HandBox()->Timer().isActive());
+    EXPECT_TRUE(inicio->Loop().IsRunning());
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, LastClientTest,
@@ -557,16 +587,18 @@ INSTANTIATE_TEST_SUITE_P(Ways, LastClientTest,
 TEST_F(InicioTest, HubLanguageReachesEveryListenerOnce) {
     Inicio& started = StartRunning();
     QSignalSpy changed(&started.Context().language, &LanguageService::LanguageChanged);
+    DriverContext& ctx = started.Context();
+    auto followHub = [&ctx] { return ctx.language.FollowHub(ctx.owc.GetLinkLanguage()); };
 
-    EXPECT_FALSE(started.Context().FollowHubLanguage());  // hub and driver both English
+    EXPECT_FALSE(followHub());  // hub and driver both English
     controller.SetLanguage(kLanguageSpanish);
-    EXPECT_TRUE(started.Context().FollowHubLanguage());
+    EXPECT_TRUE(followHub());
     ASSERT_EQ(changed.count(), 1);
     EXPECT_EQ(changed[0][0].toInt(), kLanguageSpanish);
     EXPECT_EQ(changed[0][1].toString(), QStringLiteral("What'sup"));
     EXPECT_EQ(started.Context().texts.CurrentLanguage(), kLanguageSpanish);
     EXPECT_EQ(driver.HandBox()->windowTitle(), QStringLiteral("EXP Prueba mínima Korvex"));
-    EXPECT_FALSE(started.Context().FollowHubLanguage());
+    EXPECT_FALSE(followHub());
     EXPECT_EQ(changed.count(), 1);
 
     // The driver's tick follows the hub by itself.

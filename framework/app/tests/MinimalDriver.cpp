@@ -1,7 +1,6 @@
 #include "framework/app/tests/MinimalDriver.h"
 
 #include <QLabel>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include "framework/app/DriverContext.h"
@@ -20,15 +19,12 @@ class MinimalObject final : public com::DeviceObject {
     }
 };
 
-bool LinkUp(const DriverContext& ctx) {
-    return ctx.link.TKLCommIsUp && ctx.link.TKLCommIsUp() == -1;
-}
+bool LinkUp(const DriverContext& ctx) { return ctx.LinkUp(); }
 
 }  // namespace
 
 const DriverConstants& MinimalConstants() {
     static const DriverConstants constants{
-        Deliverable::Wexmoor,
         port::Exp,
         kind::Rotator,
         {kMinimalProgId},
@@ -73,7 +69,6 @@ MinimalHandBox::MinimalHandBox(DriverContext& ctx)
     : ctx_(ctx), caption_(new QLabel(this)), position_(new QLabel(this)) {
     setObjectName(QStringLiteral("frmHandBox"));
     position_->setObjectName(QStringLiteral("lblPos"));
-    timer_.setObjectName(QStringLiteral("timer"));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(caption_);
     layout->addWidget(position_);
@@ -102,15 +97,12 @@ QWidget& MinimalDriver::LoadHandBox(DriverContext& ctx) {
     journal << QStringLiteral("LoadHandBox");
     ctx_ = &ctx;
     handBox_ = std::make_unique<MinimalHandBox>(ctx);
-    QObject::connect(&handBox_->Timer(), &QTimer::timeout, handBox_.get(), [this] { Tick(); });
     return *handBox_;
 }
 
-QTimer& MinimalDriver::HandBoxTimer() { return handBox_->Timer(); }
-
 void MinimalDriver::LoadSettings() {
     journal << QStringLiteral("LoadSettings");
-    position_ = StrToLong(ctx_->Read(kMinimalSubkey, QStringLiteral("Position"), {}), 0);
+    position_ = StrToLong(ctx_->settings.Read(kMinimalSubkey, QStringLiteral("Position")), 0);
 }
 
 void MinimalDriver::ConfigureController() {
@@ -171,12 +163,10 @@ void MinimalDriver::UnloadWindows() { journal << QStringLiteral("UnloadWindows")
 void MinimalDriver::SaveOnShutdown() {
     journal << QStringLiteral("SaveOnShutdown");
     if (onSaveOnShutdown) onSaveOnShutdown();
-    ctx_->Save(kMinimalSubkey, QStringLiteral("Position"), QString::number(position_));
+    ctx_->settings.Save(kMinimalSubkey, QStringLiteral("Position"), QString::number(position_));
 }
 
-void MinimalDriver::Tick() {
-    ctx_->FollowHubLanguage();
-    if (ctx_->owc.CheckComms() == OWCSub::Comms::Down) return;
+void MinimalDriver::Poll() {
     int32_t steps = 0;
     if (ctx_->link.StepperGetPos(ctx_->constants.port, &steps) == 0 && steps != position_) {
         position_ = steps;

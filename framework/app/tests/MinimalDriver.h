@@ -5,7 +5,6 @@
 #pragma once
 
 #include <QStringList>
-#include <QTimer>
 #include <QWidget>
 #include <cstdint>
 #include <functional>
@@ -46,8 +45,6 @@ class MinimalHandBox : public QWidget {
     void ShowPosition(int32_t steps);
     // How often the window received a show event (never shown: 0).
     int ShowCount() const { return shows_; }
-    // The hand box timer: the driver's main loop.
-    QTimer& Timer() { return timer_; }
 
   protected:
     void showEvent(QShowEvent* event) override;
@@ -56,7 +53,6 @@ class MinimalHandBox : public QWidget {
     DriverContext& ctx_;
     QLabel* caption_;
     QLabel* position_;
-    QTimer timer_;
     int shows_ = 0;
 };
 
@@ -66,7 +62,6 @@ class MinimalDriver : public DriverHooks {
     ~MinimalDriver() override;
 
     QWidget& LoadHandBox(DriverContext& ctx) override;
-    QTimer& HandBoxTimer() override;
     void LoadSettings() override;
     void ConfigureController() override;
     std::vector<std::shared_ptr<const com::DeviceClass>> DeviceClasses() override;
@@ -78,8 +73,8 @@ class MinimalDriver : public DriverHooks {
     void UnloadWindows() override;
     void SaveOnShutdown() override;
 
-    // The hand box timer: reconnection check, hub language, position read.
-    void Tick();
+    // The device poll of a tick: the position read.
+    void Poll() override;
 
     MinimalHandBox* HandBox() const { return handBox_.get(); }
     int32_t Position() const { return position_; }

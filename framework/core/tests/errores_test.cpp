@@ -2,36 +2,41 @@
 
 #include <gtest/gtest.h>
 
-#include "framework/core/DriverConstants.h"
 #include "framework/core/InicioState.h"
 
 namespace korvex {
 namespace {
 
+// The three forms drivers declare: prompt alone (rotator), text and prompt (filter wheel), and
+// a box even when started by the bus (pin-by-pin).
+const ReportErrorStyle kPromptOnly{ReportBody::PromptOnly, true, "Korvex Rotator"};
+const ReportErrorStyle kTextLine{ReportBody::TextLinePrompt, true, "Korvex Filter Wheel"};
+const ReportErrorStyle kAlwaysShown{ReportBody::TextLinePrompt, false, "Korvex PinByPin"};
+
 struct ReportCase {
-    Deliverable driver;
+    const ReportErrorStyle* style;
     bool startedByUser;
     const char* shown;   // message box text; null: raised instead
     const char* source;  // source of the raised error
 };
 
 const ReportCase kCases[] = {
-    {Deliverable::Rotator, true, "Failed to load TKL.DLL", nullptr},
-    {Deliverable::Rotator, false, nullptr, "Korvex Rotator"},
-    {Deliverable::Dunmere, true, "Component or DLL missing\nFailed to load TKL.DLL", nullptr},
-    {Deliverable::Dunmere, false, nullptr, "Korvex Filter Wheel"},
-    {Deliverable::Pellworth, true, "Component or DLL missing\nFailed to load TKL.DLL", nullptr},
-    {Deliverable::Pellworth, false, "Component or DLL missing\nFailed to load TKL.DLL", nullptr},
+    {&kPromptOnly, true, "Failed to load TKL.DLL", nullptr},
+    {&kPromptOnly, false, nullptr, "Korvex Rotator"},
+    {&kTextLine, true, "Component or DLL missing\nFailed to load TKL.DLL", nullptr},
+    {&kTextLine, false, nullptr, "Korvex Filter Wheel"},
+    {&kAlwaysShown, true, "Component or DLL missing\nFailed to load TKL.DLL", nullptr},
+    {&kAlwaysShown, false, "Component or DLL missing\nFailed to load TKL.DLL", nullptr},
 };
 
 TEST(Errores, ReportErrorForms) {
     for (const ReportCase& c : kCases) {
-        SCOPED_TRACE(testing::Message()
-                     << "driver " << int(c.driver) << " by user " << c.startedByUser);
+        SCOPED_TRACE(testing::Message() << "source " << c.style->source.toStdString() << " by user "
+                                        << c.startedByUser);
         InicioState state;
         state.StartedByUser = c.startedByUser;
         ScriptedMessageBoxes boxes;
-        Errores errores(ConstantsFor(c.driver).reportError, state, boxes);
+        Errores errores(*c.style, state, boxes);
         if (c.shown) {
             EXPECT_TRUE(errores.ReportError(err::ComponentMissing, "Component or DLL missing",
                                             "Failed to load TKL.DLL"));

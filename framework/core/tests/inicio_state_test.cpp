@@ -54,42 +54,33 @@ TEST(DriverConstants, FirstWindowRules) {
     }
 }
 
-TEST(DriverConstants, TimerIntervals) {
+TEST(DriverConstants, RefreshPeriodRange) {
     const struct {
-        Deliverable driver;
         int stored;
         int interval;
-    } cases[] = {
-        {Deliverable::Rotator, 5, 250},          {Deliverable::Brantley, 1000, 250},
-        {Deliverable::Dunmere, 1000, 500},       {Deliverable::Pellworth, 1000, 500},
-        {Deliverable::Corrindale, 1000, 1000},   {Deliverable::Corrindale, 10, 10},
-        {Deliverable::Corrindale, 60000, 60000}, {Deliverable::Ashgrove, 9, 50},
-        {Deliverable::Ashgrove, 60001, 50},      {Deliverable::Ashgrove, -1, 50},
-    };
+    } cases[] = {{1000, 1000}, {10, 10}, {60000, 60000}, {9, 50}, {60001, 50}, {-1, 50}, {5, 50}};
     for (const auto& c : cases) {
-        EXPECT_EQ(TimerInterval(ConstantsFor(c.driver), c.stored), c.interval)
-            << int(c.driver) << " " << c.stored;
+        EXPECT_EQ(RefreshPeriodInterval(c.stored), c.interval) << c.stored;
     }
 }
 
-TEST(DriverConstants, EveryProgramHasItsRecord) {
-    for (Deliverable d : {Deliverable::Rotator, Deliverable::Wexmoor, Deliverable::Hallowby,
-                          Deliverable::Brantley, Deliverable::Corrindale, Deliverable::Ashgrove,
-                          Deliverable::Dunmere, Deliverable::Pellworth}) {
-        const DriverConstants& c = ConstantsFor(d);
-        EXPECT_EQ(c.deliverable, d);
-        // Every registered ProgID is served, and the settings key is the main class except for
-        // the pin-by-pin driver, which is not registered at all.
-        for (const AscomRegistration& r : c.registrations)
-            EXPECT_TRUE(c.progIds.contains(r.progId)) << r.progId.toStdString();
-        if (c.RegistersWithAscom()) {
-            EXPECT_EQ(c.settingsKey, c.progIds.first());
-            EXPECT_FALSE(c.registrationDescription.isEmpty());
-        }
+TEST(DriverConstants, ServedClassesMustBeTheDeclaredOnes) {
+    DriverConstants c{};
+    c.progIds = {"Corrindale.Dome", "Corrindale.Switch", "Corrindale.Help"};
+    EXPECT_TRUE(ServedProgIdProblem(c, {"Corrindale.Dome", "Corrindale.Switch", "Corrindale.Help"})
+                    .isEmpty());
+    const QStringList wrong[] = {
+        {"Corrindale.Dome", "Corrindale.Help"},                       // one missing
+        {"Corrindale.Switch", "Corrindale.Dome", "Corrindale.Help"},  // main class not first
+        {"Ashgrove.Dome", "Corrindale.Switch", "Corrindale.Help"},    // another build's class
+        {"Corrindale.Dome", "Corrindale.Switch", "Corrindale.Help", "Corrindale.Help"},
+        {},
+    };
+    for (const QStringList& served : wrong) {
+        const QString problem = ServedProgIdProblem(c, served);
+        EXPECT_TRUE(problem.contains("Corrindale.Dome, Corrindale.Switch, Corrindale.Help"))
+            << problem.toStdString();
     }
-    EXPECT_FALSE(ConstantsFor(Deliverable::Pellworth).RegistersWithAscom());
-    EXPECT_EQ(ConstantsFor(Deliverable::Corrindale).registrations.size(), 2);
-    EXPECT_EQ(ConstantsFor(Deliverable::Ashgrove).registrations.size(), 1);
 }
 
 TEST(InicioState, VersionText) { EXPECT_EQ(ProgramVersionText(), "4.7.0"); }

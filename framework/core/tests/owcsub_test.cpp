@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <string>
 #include <vector>
 
 #include "framework/core/InicioState.h"
+#include "framework/core/LanguageService.h"
 #include "framework/core/MessageBoxService.h"
+#include "framework/core/MlStringModule.h"
+#include "framework/core/PollCycle.h"
 #include "framework/core/ProcessLauncher.h"
 
 namespace korvex {
@@ -172,6 +176,42 @@ TEST_F(OWCSubTest, LinkLanguageIsSixteenBits) {
     for (const auto& c : cases) {
         link_.language = c.reported;
         EXPECT_EQ(owc_.GetLinkLanguage(), c.language) << c.reported;
+    }
+}
+
+// One tick of the main loop: the reconnection check runs once, before the device poll, and the
+// language is followed on the side of the poll the driver declares.
+TEST_F(OWCSubTest, PollCycleOrder) {
+    const struct {
+        LanguageFollow follow;
+        int32_t comms;  // TKLSubCheckComms
+        std::vector<std::string> expected;
+    } cases[] = {
+        {LanguageFollow::BeforePoll, 0, {"language", "poll", "show 2"}},
+        {LanguageFollow::AfterPoll, 0, {"poll", "language", "show 2"}},
+        {LanguageFollow::BeforePoll,
+         1,
+         {"language", "traza Just connected, configuring...", "configure", "poll", "show 0"}},
+        {LanguageFollow::AfterPoll, -1, {"language", "show 1"}},  // link down: no poll
+    };
+    for (const auto& c : cases) {
+        StringTable table{};
+        MlStringModule texts(table, kLanguageEnglish);
+        LanguageService language(&texts);
+        link_.calls.clear();
+        link_.checkComms = {c.comms};
+        link_.language = kLanguageSpanish;  // every case switches once
+        PollCycle cycle(owc_, language, c.follow);
+        cycle.SetPoll([this] { link_.calls.push_back("poll"); });
+        cycle.SetLanguageFollowed([this] { link_.calls.push_back("language"); });
+        cycle.SetAfterPoll([this](OWCSub::Comms comms) {
+            link_.calls.push_back("show " + std::to_string(static_cast<int>(comms)));
+        });
+        cycle.Tick();
+        EXPECT_EQ(link_.calls, c.expected) << static_cast<int>(c.follow) << " " << c.comms;
+        link_.calls.clear();
+        cycle.Tick();  // the language is followed once only
+        EXPECT_EQ(std::count(link_.calls.begin(), link_.calls.end(), "language"), 0);
     }
 }
 

@@ -24,7 +24,7 @@ namespace korvex::rotator {
 namespace {
 
 class RotatorProgramTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(home.isValid() && programFolder.isValid() && dataHome.isValid());
         qputenv("KORVEX_HOME", home.path().toUtf8());
@@ -52,18 +52,18 @@ protected:
         options.profileStore = std::make_shared<apptest::TestProfileStore>();
         options.link = link;
         options.serveBus = false;
-        inicio = std::make_unique<Inicio>(ConstantsFor(build.deliverable), RotatorStringTable(),
-                                          *program, options);
+        inicio = std::make_unique<Inicio>(RotatorConstants(build), RotatorStringTable(), *program,
+                                          options);
         EXPECT_EQ(inicio->Main(), Inicio::Outcome::Running);
         return *inicio;
     }
 
     std::optional<std::string> Stored(const RotatorBuild& build, const char* subkey,
                                       const char* name) {
-        return store::Get(SettingsPath("Korvex", QString::fromLatin1(build.progId),
-                                       QString::fromLatin1(subkey))
-                              .toStdString(),
-                          name);
+        return store::Get(
+            SettingsPath("Korvex", QString::fromLatin1(build.progId), QString::fromLatin1(subkey))
+                .toStdString(),
+            name);
     }
 
     QTemporaryDir home, programFolder, dataHome;
@@ -103,7 +103,7 @@ TEST_F(RotatorProgramTest, CaptionIsTheBuildTitleAfterTheInstancePrefix) {
 TEST_F(RotatorProgramTest, ClosingHaltsAMoveThenAsksWhileClientsAreConnected) {
     const RotatorBuild& build = *RotatorBuildForPort(0);
     Inicio& started = Start(build);
-    program->HandBox()->Tick();  // the first tick follows the hub's language
+    inicio->Cycle().Tick();  // the first tick follows the hub's language
     controller.SetInstantMoves(false);
     program->HandBox()->findChild<QPushButton*>("cmd45CCW")->click();
     ASSERT_TRUE(controller.Stepper(build.port).moving);
@@ -118,14 +118,14 @@ TEST_F(RotatorProgramTest, ClosingHaltsAMoveThenAsksWhileClientsAreConnected) {
               "can result in unpredictable behaviour, please confirm!");
     EXPECT_EQ(boxes.Asked()[0].title, "Attention");
     EXPECT_TRUE(program->HandBox()->isVisible());
-    EXPECT_TRUE(program->HandBox()->timer().isActive());
+    EXPECT_TRUE(inicio->Loop().IsRunning());
     EXPECT_FALSE(started.IsShutDown());
 
     boxes.Enqueue(MsgResult::OK);
     program->HandBox()->close();
     EXPECT_TRUE(started.IsShutDown());
     EXPECT_FALSE(program->HandBox()->isVisible());
-    EXPECT_FALSE(program->HandBox()->timer().isActive());
+    EXPECT_FALSE(inicio->Loop().IsRunning());
     // The halted count is what the next start loads into the controller.
     const int32_t halted = controller.Stepper(build.port).position;
     EXPECT_EQ(Stored(build, "Default", "Position"), std::to_string(halted));
@@ -134,7 +134,7 @@ TEST_F(RotatorProgramTest, ClosingHaltsAMoveThenAsksWhileClientsAreConnected) {
 TEST_F(RotatorProgramTest, ShutdownKeepsTheAngleForTheNextStart) {
     const RotatorBuild& build = *RotatorBuildForPort(2);
     Start(build);
-    program->HandBox()->Tick();
+    inicio->Cycle().Tick();
     ASSERT_TRUE(inicio->UnloadHandBox(true));  // no clients: no question
     EXPECT_TRUE(boxes.Asked().isEmpty());
 

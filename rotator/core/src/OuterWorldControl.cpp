@@ -1,16 +1,14 @@
 #include "korvex/rotator/OuterWorldControl.h"
 
-#include "framework/core/OWCSub.h"
 #include "korvex/rotator/RotatorNumbers.h"
 #include "korvex/rotator/RotatorSettings.h"
 
 namespace korvex::rotator {
 
 OuterWorldControl::OuterWorldControl(RotatorState& state, const LinkTable& link,
-                                     const RotatorBuild& build, CallSpyHolder& spy, OWCSub& owc)
-    : state_(state), link_(link), build_(build), spy_(spy), owc_(owc) {
-    owc_.SetOnConnect([this] { ConfigureController(); });
-}
+                                     const RotatorBuild& build, CallSpyHolder& spy,
+                                     const DriverSettings& settings)
+    : state_(state), link_(link), build_(build), spy_(spy), settings_(settings) {}
 
 bool OuterWorldControl::LinkUp() const { return link_.TKLCommIsUp && link_.TKLCommIsUp() == -1; }
 
@@ -81,6 +79,8 @@ void OuterWorldControl::GotoAngle(double& angle) {
     }
 
     state_.targetSteps = steps;
+    // The controller finishes the move on its own: the target is where the motor will be.
+    SavePosition(settings_, steps);
     if (target < 0) target += 360;
     state_.targetPosition = target;
     state_.moving = true;
@@ -98,6 +98,7 @@ void OuterWorldControl::HaltRotator() {
         state_.position = StepsToDegrees(p);
         state_.targetPosition = state_.position;
         state_.moving = false;
+        SavePosition(settings_, p);
     }
 }
 
@@ -107,6 +108,7 @@ void OuterWorldControl::SetZero() {
     state_.stepCount = 0;
     state_.targetSteps = 0;
     state_.position = 0;
+    SavePosition(settings_, 0);
     if (CallSpy* spy = Spy()) spy->TrafficLine(QStringLiteral("SetRotatorZero"));
 }
 
@@ -125,6 +127,7 @@ void OuterWorldControl::SetZone(double low, double high) {
         const double stepsPerDegree = UsableStepsPerDegree(state_.stepsPerDegree);
         if (state_.stepCount > 0 && state_.stepCount / stepsPerDegree > state_.zoneHigh) {
             state_.stepCount = RoundToInt32(state_.stepCount - stepsPerDegree * 360);
+            SavePosition(settings_, state_.stepCount);
         }
         link_.StepperSetPos(build_.port, state_.stepCount);
     }
@@ -155,9 +158,6 @@ void OuterWorldControl::ConfigureController() {
 }
 
 void OuterWorldControl::PollController() {
-    // A fresh connection configures the controller (through the on-connect hook) before the
-    // position is read in the same tick.
-    if (owc_.CheckComms() == OWCSub::Comms::Down) return;
     if (!LinkUp()) return;
     int32_t p = 0;
     if (link_.StepperGetPos(build_.port, &p) != 0) return;
@@ -165,7 +165,7 @@ void OuterWorldControl::PollController() {
     state_.position = StepsToDegrees(p);
     if (p == state_.targetSteps && state_.moving) {
         state_.moving = false;
-        SavePosition(link_, QString::fromLatin1(build_.progId), state_);
+        SavePosition(settings_, state_);
     } else if (p != state_.targetSteps && !state_.moving) {
         state_.moving = true;  // a move started elsewhere
     }
@@ -184,6 +184,7 @@ bool OuterWorldControl::SetNewPosition(int32_t degrees) {
     // The target follows the counter: otherwise the next poll would take the redefined count
     // for a move started elsewhere and report the rotator moving until the next halt.
     state_.targetSteps = steps;
+    SavePosition(settings_, steps);
     return true;
 }
 

@@ -1,23 +1,22 @@
 #include "korvex/rotator/RotatorInicio.h"
 
-#include "framework/core/VantaroUtils.h"
 #include "korvex/rotator/RotatorSettings.h"
 
 namespace korvex::rotator {
 
-RotatorInicio::RotatorInicio(RotatorState& state, const LinkTable& link, const RotatorBuild& build,
+RotatorInicio::RotatorInicio(RotatorState& state, const DriverSettings& settings,
                              OuterWorldControl& owc, MessageBoxService& boxes,
                              const MlStringModule& texts)
-    : state_(state), link_(link), build_(build), owc_(owc), boxes_(boxes), texts_(texts) {}
+    : state_(state), settings_(settings), owc_(owc), boxes_(boxes), texts_(texts) {}
 
 void RotatorInicio::LoadSettings() {
-    ReadSettings(link_, SettingsKey(), state_);
+    ReadSettings(settings_, state_);
     RefreshDisplay();
 }
 
-void RotatorInicio::SaveSettings() { rotator::SaveSettings(link_, SettingsKey(), state_); }
+void RotatorInicio::SaveSettings() { rotator::SaveSettings(settings_, state_); }
 
-void RotatorInicio::SavePosition() { rotator::SavePosition(link_, SettingsKey(), state_); }
+void RotatorInicio::SavePosition() { rotator::SavePosition(settings_, state_); }
 
 bool RotatorInicio::RefreshDisplay() {
     if (display_) display_();
@@ -45,9 +44,8 @@ bool RotatorInicio::RefreshDisplay() {
 
 void RotatorInicio::ApplySetup(const SetupFields& fields, bool& alwaysOnTop) {
     alwaysOnTop = fields.alwaysOnTop;
-    SaveSetting(link_, QString::fromLatin1(kSettingsRoot), SettingsKey(), QString(),
-                QStringLiteral("AlwaysOnTop"),
-                alwaysOnTop ? QStringLiteral("1") : QStringLiteral("0"));
+    settings_.Save({}, QStringLiteral("AlwaysOnTop"),
+                   alwaysOnTop ? QStringLiteral("1") : QStringLiteral("0"));
     ApplySetupFields(fields, state_);
     RefreshDisplay();
     SaveSettings();

@@ -10,108 +10,61 @@ namespace {
 
 using S = RotatorState;
 
-const RotatorSetting kTable[] = {
-    {"Position", SettingKind::Long, &S::stepCount, 0},
-    {"MoveRateMin", SettingKind::Rate, &S::slowRate, 10000},
-    {"MoveRateMax", SettingKind::Rate, &S::fastRate, 10000},
-    {"Backlash", SettingKind::Long, &S::backlash, 0},
-    {"LastMoveWasInc", SettingKind::Bool, &S::lastMoveWasIncreasing, 0},
-    {"StoppedDuty", SettingKind::Long, &S::stoppedPower, 0},
-    {"MaxDuty", SettingKind::Long, &S::movingPower, 1024},
-    {"Model", SettingKind::Long, &S::motorModel, 0},
-    {"Halfstep", SettingKind::Flag, &S::halfStep, 0},
-    {"StepMode", SettingKind::Long, &S::wiringMode, 0},
-    {"FZMin", SettingKind::Real, &S::zoneLow, 180, "180"},
-    {"FZMax", SettingKind::Real, &S::zoneHigh, 180, "180"},
-    {"StepsPerDegree", SettingKind::Real, &S::stepsPerDegree, 1, "40"},
-    {"PierFlip", SettingKind::Bool, &S::pierFlip, 0},
-    {"BacklashMode", SettingKind::Long, &S::backlashMode, 0},
-    {"ApplyODBOn", SettingKind::Long, &S::applyOneDirectionOn, 0},
-};
-
-QString Read(const LinkTable& link, const QString& key, const char* name, const QString& fallback) {
-    return ReadSetting(link, QString::fromLatin1(kSettingsRoot), key,
-                       QString::fromLatin1(kSettingsSubkey), QString::fromLatin1(name), fallback);
-}
-
-void Write(const LinkTable& link, const QString& key, const char* name, const QString& value) {
-    SaveSetting(link, QString::fromLatin1(kSettingsRoot), key, QString::fromLatin1(kSettingsSubkey),
-                QString::fromLatin1(name), value);
-}
-
-int32_t ReadRate(const LinkTable& link, const QString& key, const RotatorSetting& setting) {
-    const auto fallback = static_cast<int32_t>(setting.defaultValue);
-    const QString text = Read(link, key, setting.name, QString());
-    if (!text.isEmpty()) return StrToLong(text, fallback);
-    const int64_t legacyMs =
-        StrToLong(Read(link, key, kLegacyMoveRate, QString()), kLegacyMoveRateDefaultMs);
-    const int64_t us = legacyMs * 1000;
-    // A legacy value too large for microseconds is damaged: it reads as the legacy default.
+// A move rate missing in microseconds comes from the legacy milliseconds value; a legacy value
+// too large for microseconds is damaged and reads as the legacy default.
+std::optional<QString> LegacyMoveRate(const DriverSettings& settings, const QString& subkey) {
+    const int64_t legacyMs = StrToLong(settings.Read(subkey, QString::fromLatin1(kLegacyMoveRate)),
+                                       kLegacyMoveRateDefaultMs);
+    int64_t us = legacyMs * 1000;
     if (us < std::numeric_limits<int32_t>::min() || us > std::numeric_limits<int32_t>::max()) {
-        return kLegacyMoveRateDefaultMs * 1000;
+        us = int64_t{kLegacyMoveRateDefaultMs} * 1000;
     }
-    return static_cast<int32_t>(us);
+    return QString::number(us);
 }
 
-void ReadOne(const LinkTable& link, const QString& key, const RotatorSetting& setting,
-             RotatorState& state) {
-    switch (setting.kind) {
-        case SettingKind::Long:
-        case SettingKind::Flag:
-            state.*std::get<int32_t S::*>(setting.field) =
-                StrToLong(Read(link, key, setting.name, QString()),
-                          static_cast<int32_t>(setting.defaultValue));
-            break;
-        case SettingKind::Rate:
-            state.*std::get<int32_t S::*>(setting.field) = ReadRate(link, key, setting);
-            break;
-        case SettingKind::Bool:
-            state.*std::get<bool S::*>(setting.field) =
-                StrToBool(Read(link, key, setting.name, QString()), setting.defaultValue != 0);
-            break;
-        case SettingKind::Real:
-            state.*std::get<double S::*>(setting.field) =
-                StrToDouble(Read(link, key, setting.name, QString::fromLatin1(setting.missingText)),
-                            setting.defaultValue);
-            break;
-    }
-}
-
-QString TextOf(const RotatorSetting& setting, const RotatorState& state) {
-    switch (setting.kind) {
-        case SettingKind::Long:
-        case SettingKind::Rate:
-            return QString::number(state.*std::get<int32_t S::*>(setting.field));
-        case SettingKind::Flag:
-            return state.*std::get<int32_t S::*>(setting.field) != 0 ? QStringLiteral("1")
-                                                                     : QStringLiteral("0");
-        case SettingKind::Bool:
-            return state.*std::get<bool S::*>(setting.field) ? QStringLiteral("1")
-                                                             : QStringLiteral("0");
-        case SettingKind::Real:
-            return SettingText(state.*std::get<double S::*>(setting.field));
-    }
-    return QString();
+SettingsTable<S> MakeTable() {
+    SettingsTable<S> t;
+    t.Long("Position", &S::stepCount, 0)
+        .Long("MoveRateMin", &S::slowRate, 10000)
+        .UpgradeFrom(LegacyMoveRate)
+        .Long("MoveRateMax", &S::fastRate, 10000)
+        .UpgradeFrom(LegacyMoveRate)
+        .Long("Backlash", &S::backlash, 0)
+        .Bool("LastMoveWasInc", &S::lastMoveWasIncreasing, false)
+        .Long("StoppedDuty", &S::stoppedPower, 0)
+        .Long("MaxDuty", &S::movingPower, 1024)
+        .Long("Model", &S::motorModel, 0)
+        .Flag("Halfstep", &S::halfStep, 0)
+        .Long("StepMode", &S::wiringMode, 0)
+        .Real("FZMin", &S::zoneLow, 180, QStringLiteral("180"))
+        .Real("FZMax", &S::zoneHigh, 180, QStringLiteral("180"))
+        .Real("StepsPerDegree", &S::stepsPerDegree, 1, QStringLiteral("40"))
+        // "0" converts, but no conversion may divide by it: it reads like an unconvertible text.
+        .After([](S& s, int) { s.stepsPerDegree = UsableStepsPerDegree(s.stepsPerDegree); })
+        .Bool("PierFlip", &S::pierFlip, false)
+        .Long("BacklashMode", &S::backlashMode, 0)
+        .Long("ApplyODBOn", &S::applyOneDirectionOn, 0);
+    return t;
 }
 
 }  // namespace
 
-std::span<const RotatorSetting> RotatorSettingsTable() { return kTable; }
-
-void ReadSettings(const LinkTable& link, const QString& settingsKey, RotatorState& state) {
-    for (const RotatorSetting& setting : kTable) ReadOne(link, settingsKey, setting, state);
-    // "0" converts, but no conversion may divide by it: it reads like an unconvertible text.
-    state.stepsPerDegree = UsableStepsPerDegree(state.stepsPerDegree);
+const SettingsTable<RotatorState>& RotatorSettingsTable() {
+    static const SettingsTable<RotatorState> table = MakeTable();
+    return table;
 }
 
-void SaveSettings(const LinkTable& link, const QString& settingsKey, const RotatorState& state) {
-    for (const RotatorSetting& setting : kTable) {
-        Write(link, settingsKey, setting.name, TextOf(setting, state));
-    }
+void ReadSettings(const DriverSettings& settings, RotatorState& state) {
+    RotatorSettingsTable().Read(settings, QString::fromLatin1(kSettingsSubkey), state);
 }
 
-void SavePosition(const LinkTable& link, const QString& settingsKey, const RotatorState& state) {
-    Write(link, settingsKey, kTable[0].name, TextOf(kTable[0], state));
+void SaveSettings(const DriverSettings& settings, const RotatorState& state) {
+    RotatorSettingsTable().Write(settings, QString::fromLatin1(kSettingsSubkey), state);
+}
+
+void SavePosition(const DriverSettings& settings, int32_t steps) {
+    settings.Save(QString::fromLatin1(kSettingsSubkey), QStringLiteral("Position"),
+                  QString::number(steps));
 }
 
 }  // namespace korvex::rotator

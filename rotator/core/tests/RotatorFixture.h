@@ -11,10 +11,13 @@
 
 #include "RecordingLink.h"
 #include "RecordingSpy.h"
+#include "framework/core/DriverSettings.h"
 #include "framework/core/InicioState.h"
+#include "framework/core/LanguageService.h"
 #include "framework/core/MessageBoxService.h"
 #include "framework/core/MlStringModule.h"
 #include "framework/core/OWCSub.h"
+#include "framework/core/PollCycle.h"
 #include "framework/core/ProcessLauncher.h"
 #include "korvex/rotator/OuterWorldControl.h"
 #include "korvex/rotator/RotatorBuild.h"
@@ -52,8 +55,12 @@ class RotatorFixture : public ::testing::Test {
     RotatorFixture() {
         sim::BindInProcess(simLink, controller);
         link = RecordingLink(simLink);
-        hw = std::make_unique<OuterWorldControl>(state, link, build, spyHolder, owc);
-        inicioRotator = std::make_unique<RotatorInicio>(state, link, build, *hw, boxes, texts);
+        hw = std::make_unique<OuterWorldControl>(state, link, build, spyHolder, settings);
+        inicioRotator = std::make_unique<RotatorInicio>(state, settings, *hw, boxes, texts);
+        // Wired as start-up wires it: the reconnection check of a tick configures the
+        // controller, then the tick polls it.
+        owc.SetOnConnect([this] { hw->ConfigureController(); });
+        cycle.SetPoll([this] { hw->PollController(); });
         device =
             std::make_unique<RotatorDevice>(state, *hw, link, spyHolder, QStringLiteral("4.7.0"));
         // A fresh link reports one connection at its first check, as at start-up: take it now.
@@ -69,6 +76,9 @@ class RotatorFixture : public ::testing::Test {
         hw->HaltRotator();
         gLinkCalls.clear();
     }
+
+    // One tick of the main loop: the reconnection check, then the poll.
+    void Poll() { cycle.Tick(); }
 
     // Opens the spy window with every category ticked.
     void OpenSpy() {
@@ -94,6 +104,9 @@ class RotatorFixture : public ::testing::Test {
     RotatorState state;
     StringTable table{};  // empty: every text is the English one written at the call site
     MlStringModule texts{table};
+    LanguageService language{&texts};
+    PollCycle cycle{owc, language, LanguageFollow::BeforePoll};
+    DriverSettings settings{link, QString::fromLatin1(build.progId)};
     std::unique_ptr<OuterWorldControl> hw;
     std::unique_ptr<RotatorInicio> inicioRotator;
     std::unique_ptr<RotatorDevice> device;

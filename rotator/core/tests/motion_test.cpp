@@ -162,7 +162,7 @@ TEST_F(MotionTest, TwoDirectionSequenceCorrectsOnlyReversals) {
     Calls sent;
     for (double angle : {20.0, 15.0, 10.0}) {  // 200, 150, 100 steps
         hw->GotoAngle(angle);
-        hw->PollController();
+        Poll();
         sent.push_back(CallsStartingWith("StepperGo").back());
     }
     const Calls expected = {"StepperGotoBlash(0,200,25)", "StepperGotoBlash(0,150,25)",
@@ -239,7 +239,7 @@ TEST_F(MotionTest, ZoneInstalledDuringAMoveLeavesTheCounterToTheMotor) {
     double angle = 90;
     hw->GotoAngle(angle);
     clock.AdvanceMs(1000);
-    hw->PollController();
+    Poll();
     ASSERT_TRUE(state.moving);
     clock.AdvanceMs(500);
     const int32_t motorBefore = controller.Stepper(kPort).position;
@@ -251,7 +251,7 @@ TEST_F(MotionTest, ZoneInstalledDuringAMoveLeavesTheCounterToTheMotor) {
 
     // Once idle the zone convention applies again.
     clock.AdvanceMs(60000);
-    hw->PollController();
+    Poll();
     ASSERT_FALSE(state.moving);
     hw->SetZone(45, 45);
     EXPECT_EQ(state.stepCount, 3600 - 14400);
@@ -301,24 +301,48 @@ TEST_F(MotionTest, PollControllerFinishesAMoveAndSavesThePosition) {
     double angle = 90;
     hw->GotoAngle(angle);
     clock.AdvanceMs(1000);
-    hw->PollController();
+    Poll();
     EXPECT_TRUE(state.moving);
     EXPECT_EQ(state.stepCount, 100);
     EXPECT_DOUBLE_EQ(state.position, 2.5);
-    EXPECT_FALSE(store::Get(key, "Position").has_value());
+    // Stored at the start: the target, where the controller ends the move on its own.
+    EXPECT_EQ(store::Get(key, "Position"), std::optional<std::string>("3600"));
 
     clock.AdvanceMs(40000);
-    hw->PollController();
+    Poll();
     EXPECT_FALSE(state.moving);
     EXPECT_EQ(state.stepCount, 3600);
     EXPECT_DOUBLE_EQ(state.position, 90);
     EXPECT_EQ(store::Get(key, "Position"), std::optional<std::string>("3600"));
 }
 
+// Whatever moment the driver dies at, the stored count is where the motor ends: the target of a
+// move under way, the count a halt stopped at, a counter redefined by hand.
+TEST_F(MotionTest, StoredPositionIsWhereTheMotorEnds) {
+    const std::string key = "Software\\Vantaro\\Korvex\\KorvexRotator.Rotator\\Default";
+    auto stored = [&] { return store::Get(key, "Position").value_or("missing"); };
+    double angle = 45;
+    hw->GotoAngle(angle);
+    EXPECT_EQ(stored(), "1800");
+    clock.AdvanceMs(5000);
+    hw->HaltRotator();
+    EXPECT_EQ(stored(), std::to_string(controller.Stepper(kPort).position));
+    EXPECT_NE(stored(), "1800");
+
+    angle = 300;  // the high side: a negative count
+    hw->GotoAngle(angle);
+    EXPECT_EQ(stored(), "-2400");
+    hw->SetZero();
+    EXPECT_EQ(stored(), "0");
+    ASSERT_TRUE(hw->SetNewPosition(10));
+    EXPECT_EQ(stored(), "400");
+    EXPECT_EQ(controller.Stepper(kPort).position, 400);
+}
+
 TEST_F(MotionTest, PollControllerNoticesAMoveStartedElsewhere) {
     controller.StepperGoto(kPort, 400);
     clock.AdvanceMs(100);
-    hw->PollController();
+    Poll();
     EXPECT_TRUE(state.moving);
     EXPECT_EQ(state.stepCount, 10);
 }
@@ -326,13 +350,13 @@ TEST_F(MotionTest, PollControllerNoticesAMoveStartedElsewhere) {
 TEST_F(MotionTest, ReconnectionConfiguresBeforeThePositionIsRead) {
     PlaceAt(3600);
     controller.Unplug();
-    hw->PollController();
+    Poll();
     EXPECT_TRUE(StepperCalls().empty());
 
     controller.Plug();
     controller.StepperSetPos(kPort, 0);  // the controller came back with its counter cleared
     gLinkCalls.clear();
-    hw->PollController();
+    Poll();
     const auto at = [](const std::string& call) {
         return std::find(gLinkCalls.begin(), gLinkCalls.end(), call) - gLinkCalls.begin();
     };
@@ -360,7 +384,7 @@ TEST_F(MotionTest, NothingIsSentWhileTheLinkIsDown) {
     hw->SetZone(90, 270);
     hw->PushConfiguration();
     hw->ConfigureController();
-    hw->PollController();
+    Poll();
     hw->SetHorizontal();
     EXPECT_FALSE(hw->SetNewPosition(90));
     EXPECT_TRUE(StepperCalls().empty());
@@ -394,7 +418,7 @@ TEST_F(MotionTest, SetHorizontalAndSetNewPosition) {
     EXPECT_TRUE(hw->SetNewPosition(90));  // 40 steps per degree
     EXPECT_EQ(controller.Stepper(kPort).position, 3600);
     EXPECT_EQ(state.stepCount, 3600);
-    hw->PollController();
+    Poll();
     EXPECT_DOUBLE_EQ(state.position, 90);
     EXPECT_FALSE(state.moving);
 }

@@ -17,7 +17,7 @@ class SettingsTest : public RotatorFixture {
     }
     RotatorState Read() {
         RotatorState read;
-        ReadSettings(link, QString::fromLatin1(build.progId), read);
+        ReadSettings(settings, read);
         return read;
     }
 };
@@ -27,7 +27,7 @@ TEST_F(SettingsTest, MissingValuesGiveTheDefaults) {
     read.stepCount = 77;  // every field is overwritten
     read.pierFlip = true;
     read.movingPower = 3;
-    ReadSettings(link, QString::fromLatin1(build.progId), read);
+    ReadSettings(settings, read);
     EXPECT_EQ(read, RotatorState{});  // the state's initial values are the defaults
     EXPECT_EQ(read.stepsPerDegree, 40);
     EXPECT_EQ(read.zoneLow, 180);
@@ -96,7 +96,7 @@ TEST_F(SettingsTest, MoveRateUpgradeFromMilliseconds) {
 }
 
 TEST_F(SettingsTest, SaveSettingsWritesEveryValueInOrder) {
-    SaveSettings(link, QString::fromLatin1(build.progId), state);
+    SaveSettings(settings, state);
     std::vector<std::string> names;
     for (const std::string& call : CallsStartingWith("SaveToRegHKCU(")) {
         const auto first = call.find(',') + 1;
@@ -111,7 +111,7 @@ TEST_F(SettingsTest, SaveSettingsWritesEveryValueInOrder) {
     EXPECT_FALSE(store::Get(kKey, "MoveRate").has_value());
 
     gLinkCalls.clear();
-    SavePosition(link, QString::fromLatin1(build.progId), state);
+    SavePosition(settings, state);
     ASSERT_EQ(CallsStartingWith("SaveToRegHKCU(").size(), 1u);
     EXPECT_NE(CallsStartingWith("SaveToRegHKCU(").front().find(",Position,"), std::string::npos);
 }
@@ -134,7 +134,7 @@ TEST_F(SettingsTest, RoundTrip) {
     state.applyOneDirectionOn = kApplyOnDecreasing;
     state.halfStep = 1;
     state.firmwareVersion = 0;  // not a setting
-    SaveSettings(link, QString::fromLatin1(build.progId), state);
+    SaveSettings(settings, state);
     RotatorState read = Read();
     EXPECT_NEAR(read.zoneHigh, state.zoneHigh, 1e-9);
     read.zoneHigh = state.zoneHigh;
@@ -143,7 +143,7 @@ TEST_F(SettingsTest, RoundTrip) {
     EXPECT_EQ(store::Get(kKey, "FZMax"), std::optional<std::string>("180.0001"));
     state.halfStep = 5;       // any non-zero half step is written as "1"
     state.zoneLow = 0.00001;  // never written in exponent form
-    SaveSettings(link, QString::fromLatin1(build.progId), state);
+    SaveSettings(settings, state);
     EXPECT_EQ(store::Get(kKey, "Halfstep"), std::optional<std::string>("1"));
     EXPECT_EQ(Read().zoneLow, 0.00001);
 }

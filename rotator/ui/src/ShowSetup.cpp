@@ -1,7 +1,5 @@
 #include "korvex/rotator/ui/ShowSetup.h"
 
-#include <QTimer>
-
 #include "framework/ui/WindowsAPI.h"
 #include "korvex/rotator/SetupRules.h"
 #include "korvex/rotator/ui/frmHandBox.h"
@@ -11,7 +9,7 @@ namespace korvex::rotator::ui {
 
 void ShowSetup(frmHandBox& handBox, frmSetup& setup, RotatorUiContext& ctx) {
     if (setup.isVisible()) return;
-    handBox.timer().stop();
+    PollPause pause(ctx.loop);
     setup.SetEnablement();
     setup.Fill(FillSetup(ctx.state, ctx.process.AlwaysOnTop));
     handBox.hide();
@@ -20,7 +18,6 @@ void ShowSetup(frmHandBox& handBox, frmSetup& setup, RotatorUiContext& ctx) {
     if (setup.result()) ctx.inicio.ApplySetup(setup.Fields(), ctx.process.AlwaysOnTop);
     korvex::ui::SetAlwaysOnTop(handBox, ctx.process.AlwaysOnTop);
     handBox.show();
-    handBox.timer().start();
 }
 
 }  // namespace korvex::rotator::ui

@@ -9,11 +9,9 @@
 #include <QPushButton>
 #include <QScreen>
 
-#include "framework/ui/ScreenPlacement.h"
-#include <QTimer>
-
 #include "framework/core/VantaroUtils.h"
 #include "framework/core/WebSites.h"
+#include "framework/ui/ScreenPlacement.h"
 #include "framework/ui/Twips.h"
 #include "framework/ui/WindowTexts.h"
 #include "framework/ui/WindowsAPI.h"
@@ -75,11 +73,6 @@ frmHandBox::frmHandBox(RotatorUiContext& ctx, QWidget* parent)
     setFixedSize(korvex::ui::TwipsSize(kWidthTwips, kDesignedHeightTwips));
     BuildControls();
     ConnectControls();
-
-    timer_ = new QTimer(this);
-    timer_->setObjectName(QStringLiteral("timer"));
-    timer_->setInterval(kTickMs);
-    connect(timer_, &QTimer::timeout, this, &frmHandBox::Tick);
 
     // Only digits and backspace reach the controls (txtGoto is the only one that takes text).
     keys_ = new KeyPreview(*this, [](const QKeyEvent& key) {
@@ -225,15 +218,12 @@ void frmHandBox::ShowDisplay() {
 
 void frmHandBox::AdjustScreenPosition() { korvex::ui::AdjustScreenPosition(*this); }
 
-void frmHandBox::Tick() {
-    // 1. Follow the hub's language.
-    if (ctx_.language.FollowHub(ctx_.link.GetLinkLanguage())) {
-        ctx_.inicio.RefreshDisplay();
-        SetCaption();
-    }
-    // 2. Poll: reconnection check, position, end of move.
-    ctx_.owc.PollController();
-    // 3. Show the angle when it changed, or when the display still says "N.C.".
+void frmHandBox::LanguageFollowed() {
+    ctx_.inicio.RefreshDisplay();
+    SetCaption();
+}
+
+void frmHandBox::ShowPolled() {
     if (ctx_.owc.LinkUp()) {
         if (ctx_.state.position != ctx_.process.LastShownPosition ||
             lblPos_->text() == kNotConnected) {

@@ -5,7 +5,6 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
-#include <QTimer>
 
 #include "RotatorUiFixture.h"
 #include "framework/core/WebSites.h"
@@ -44,8 +43,8 @@ TEST_F(HandBox, ControlsSitAtTheirDesignedPlaces) {
         EXPECT_EQ(Child<QWidget>(*handBox, place.name).pos(), TwipsPoint(place.left, place.top));
     }
     EXPECT_EQ(handBox->size(), korvex::ui::TwipsSize(4065, 4680));
-    EXPECT_EQ(Child<QTimer>(*handBox, "timer").interval(), 250);
-    EXPECT_FALSE(handBox->timer().isActive());  // start-up starts it
+    EXPECT_EQ(RotatorConstants(build).timerIntervalMs, 250);
+    EXPECT_FALSE(loop.IsRunning());  // start-up starts it
     EXPECT_EQ(txtGoto().text(), "0");
 }
 
@@ -140,7 +139,7 @@ TEST_F(HandBox, StepButtonsMoveRelativeToThePosition) {
         PlaceAt(4000);  // 100 degrees
         Button(c.name).click();
         EXPECT_DOUBLE_EQ(state.targetPosition, c.target);
-        handBox->Tick();
+        Tick();
         EXPECT_EQ(lblPos().text(), QString::number(c.target) + QStringLiteral("\u00BA"));
         EXPECT_EQ(Child<QLabel>(*handBox, "lblStep").text(),
                   QStringLiteral("Step (%1)").arg(static_cast<int>(c.target * 40)));
@@ -205,7 +204,7 @@ TEST_F(HandBox, PierFlipTurnsThePictureNotTheAngle) {
     EXPECT_FALSE(RedAt(*handBox, 3210, 690));
     EXPECT_EQ(lblPos().text(), angle);
     EXPECT_TRUE(controller.Stepper(kPort).lastKind == sim::MoveKind::None);
-    handBox->Tick();
+    Tick();
     EXPECT_EQ(lblPos().text(), angle);
 }
 
@@ -221,19 +220,19 @@ TEST_F(HandBox, NotConnectedWhileUnpluggedAndTheAngleBackOnTheNextTick) {
     PlaceAt(400);
     EXPECT_EQ(lblPos().text(), QStringLiteral("10\u00BA"));
     controller.Unplug();
-    handBox->Tick();
+    Tick();
     EXPECT_EQ(lblPos().text(), "N.C.");
-    handBox->Tick();
+    Tick();
     EXPECT_EQ(lblPos().text(), "N.C.");
     controller.Plug();  // the rotator did not move
-    handBox->Tick();
+    Tick();
     EXPECT_EQ(lblPos().text(), QStringLiteral("10\u00BA"));
 }
 
 TEST_F(HandBox, LanguageOfTheHubReTextsEveryWindowInOneTick) {
     EXPECT_EQ(Button("cmdStop").text(), "STOP!");
     controller.SetLanguage(kLanguageSpanish);
-    handBox->Tick();
+    Tick();
     EXPECT_EQ(texts.CurrentLanguage(), kLanguageSpanish);
     EXPECT_EQ(Button("cmdStop").text(), QStringLiteral("¡PARAR!"));
     EXPECT_EQ(Button("cmdMore").text(), "Menos <<");
@@ -246,7 +245,7 @@ TEST_F(HandBox, LanguageOfTheHubReTextsEveryWindowInOneTick) {
     EXPECT_TRUE(Child<QLabel>(*handBox, "lblStep").text().startsWith("Paso ("));
 
     controller.SetLanguage(kLanguageEnglish);
-    handBox->Tick();
+    Tick();
     EXPECT_EQ(Button("cmdStop").text(), "STOP!");
     EXPECT_EQ(Child<QPushButton>(*setup, "cmdOK").text(), "&OK");
     EXPECT_TRUE(Child<QLabel>(*handBox, "lblStep").text().startsWith("Step ("));
@@ -275,7 +274,6 @@ TEST_F(HandBox, ButtonsAskForSetupAndAbout) {
     EXPECT_EQ(setupAsked.count(), 1);
     EXPECT_EQ(aboutAsked.count(), 1);
 }
-
 
 }  // namespace
 }  // namespace korvex::rotator::ui::testing

@@ -12,12 +12,15 @@
 #include <memory>
 #include <stdexcept>
 
+#include "framework/core/DriverSettings.h"
 #include "framework/core/InicioState.h"
 #include "framework/core/LanguageService.h"
 #include "framework/core/MessageBoxService.h"
 #include "framework/core/MlStringModule.h"
 #include "framework/core/OWCSub.h"
+#include "framework/core/PollCycle.h"
 #include "framework/core/ProcessLauncher.h"
+#include "framework/testing/ManualTickTimer.h"
 #include "korvex/rotator/OuterWorldControl.h"
 #include "korvex/rotator/RotatorBuild.h"
 #include "korvex/rotator/RotatorInicio.h"
@@ -42,6 +45,11 @@ class RotatorUiFixture : public ::testing::Test {
         process.VersionText = QStringLiteral("4.7.0");
         owc.AttachToLink();
         handBox = std::make_unique<frmHandBox>(ctx);
+        // Wired as the program wires the main loop's tick.
+        owc.SetOnConnect([this] { hw.ConfigureController(); });
+        cycle.SetPoll([this] { hw.PollController(); });
+        cycle.SetLanguageFollowed([this] { handBox->LanguageFollowed(); });
+        cycle.SetAfterPoll([this](OWCSub::Comms) { handBox->ShowPolled(); });
         inicio.LoadSettings();
         owc.OpenLink();
         setup = std::make_unique<frmSetup>(ctx);
@@ -58,8 +66,11 @@ class RotatorUiFixture : public ::testing::Test {
     void PlaceAt(int32_t steps) {
         controller.StepperSetPos(kPort, steps);
         hw.HaltRotator();
-        handBox->Tick();
+        Tick();
     }
+
+    // One tick of the main loop.
+    void Tick() { cycle.Tick(); }
 
     // The control `name` of `window`; a missing control fails the test.
     template <class T>
@@ -72,7 +83,7 @@ class RotatorUiFixture : public ::testing::Test {
     // Moves the simulated clock on and runs one tick.
     void AdvanceAndTick(int64_t ms) {
         clock.AdvanceMs(ms);
-        handBox->Tick();
+        Tick();
     }
 
     korvex::testing::TempHome home;
@@ -88,11 +99,14 @@ class RotatorUiFixture : public ::testing::Test {
     RotatorState state;
     MlStringModule texts{RotatorStringTable()};
     LanguageService language{&texts};
-    OuterWorldControl hw{state, link, build, spy, owc};
-    RotatorInicio inicio{state, link, build, hw, boxes, texts};
+    DriverSettings settings{link, QString::fromLatin1(build.progId)};
+    OuterWorldControl hw{state, link, build, spy, settings};
+    RotatorInicio inicio{state, settings, hw, boxes, texts};
+    PollLoop loop{std::make_unique<korvex::testing::ManualTickTimer>()};
+    PollCycle cycle{owc, language, LanguageFollow::BeforePoll};
     QList<QUrl> opened;
     RotatorUiContext ctx{
-        state, hw, inicio, owc, process, texts, language, boxes, [this](const QUrl& url) {
+        state, hw, inicio, owc, loop, process, texts, language, boxes, [this](const QUrl& url) {
             opened.append(url);
             return true;
         }};

@@ -37,11 +37,11 @@ class SetupDialog : public RotatorUiFixture {
                            QStringLiteral("Default"), QString::fromLatin1(name), QString());
     }
 
-    // Runs ShowSetup from a visible hand box with its timer on; `inDialog` runs inside the
+    // Runs ShowSetup from a visible hand box with the main loop running; `inDialog` runs inside the
     // dialog's modal loop. Should the test leave the dialog open, a deadline closes it.
     void RunSetup(const std::function<void()>& inDialog) {
         handBox->show();
-        handBox->timer().start();
+        loop.Start(250);
         ranInDialog_ = false;
         QTimer::singleShot(0, setup.get(), [this, inDialog] {
             ranInDialog_ = true;
@@ -58,7 +58,7 @@ class SetupDialog : public RotatorUiFixture {
         EXPECT_TRUE(ranInDialog_);
         EXPECT_FALSE(setup->isVisible());
         EXPECT_TRUE(handBox->isVisible());
-        EXPECT_TRUE(handBox->timer().isActive());
+        EXPECT_TRUE(loop.IsRunning());
     }
 
     bool AllAdvancedEnabled(bool enabled) {
@@ -108,7 +108,7 @@ TEST_F(SetupDialog, OkAppliesTheFieldsAndStoresThem) {
     PlaceAt(0);
     RunSetup([&] {
         EXPECT_FALSE(handBox->isVisible());
-        EXPECT_FALSE(handBox->timer().isActive());
+        EXPECT_FALSE(loop.IsRunning());
         // Filled from the state.
         EXPECT_EQ(Box("txt_FZMin").text(), "180");
         EXPECT_EQ(Box("txt_FZMax").text(), "180");
@@ -204,7 +204,7 @@ TEST_F(SetupDialog, ASecondShowSetupWhileOpenReturnsAtOnce) {
         ShowSetup(*handBox, *setup, ctx);
         EXPECT_TRUE(setup->isVisible());
         EXPECT_FALSE(handBox->isVisible());
-        EXPECT_FALSE(handBox->timer().isActive());
+        EXPECT_FALSE(loop.IsRunning());
         Button("cmdCancel").click();
     });
 }
@@ -402,7 +402,7 @@ TEST_F(SetupDialog, SetNewPositionConfirmsAndSetsTheCounter) {
     EXPECT_EQ(controller.Stepper(kPort).position, 3600);
     EXPECT_EQ(state.stepCount, 3600);
     EXPECT_EQ(Box("NewPosTF").text(), "90");
-    handBox->Tick();
+    Tick();
     EXPECT_DOUBLE_EQ(state.position, 90);
 }
 

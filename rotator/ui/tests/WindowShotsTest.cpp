@@ -19,7 +19,7 @@ TEST_F(WindowShots, BothWindowsInBothLanguages) {
     state.zoneHigh = 200;
     for (int language : {kLanguageEnglish, kLanguageSpanish}) {
         controller.SetLanguage(language);
-        handBox->Tick();
+        Tick();
         const QString suffix =
             language == kLanguageEnglish ? QStringLiteral("en") : QStringLiteral("es");
         setup->SetEnablement();

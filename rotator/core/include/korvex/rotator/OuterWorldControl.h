@@ -16,7 +16,7 @@
 #include "tkl_table.h"
 
 namespace korvex {
-class OWCSub;
+class DriverSettings;
 }
 
 namespace korvex::rotator {
@@ -28,11 +28,12 @@ inline constexpr int kOutside = 3;   // inside the zone, negative or above 360
 
 class OuterWorldControl {
   public:
-    // Every reference must outlive this object. `owc` gets ConfigureController as its
-    // on-connect configuration, so OpenLink and the reconnection check of PollController
-    // configure the controller from `state`.
+    // Every reference must outlive this object. The position is saved in `settings` whenever
+    // the count the motor will end at changes: a move's target when it starts, the count read
+    // after a halt, a redefined counter. A driver killed at any moment thus restarts with the
+    // count the controller holds once its move is done.
     OuterWorldControl(RotatorState& state, const LinkTable& link, const RotatorBuild& build,
-                      CallSpyHolder& spy, OWCSub& owc);
+                      CallSpyHolder& spy, const DriverSettings& settings);
 
     // True while TKLCommIsUp() returns -1.
     bool LinkUp() const;
@@ -71,10 +72,9 @@ class OuterWorldControl {
     // controller (the rotator keeps its angle across restarts), PushConfiguration, not moving.
     void ConfigureController();
 
-    // One hand box tick: the reconnection check (configures on a fresh connection, stops while
-    // down), then the position read; a move ends (and the position is saved) when the count
-    // reaches the target, and a count away from the target while idle marks a move started
-    // elsewhere.
+    // The device poll of a tick (after the main loop's reconnection check): the position read;
+    // a move ends (and the position is saved) when the count reaches the target, and a count
+    // away from the target while idle marks a move started elsewhere.
     void PollController();
 
     // "Set horizontal": SetZero, then SetZone(180, 180).
@@ -95,7 +95,7 @@ class OuterWorldControl {
     const LinkTable& link_;
     const RotatorBuild& build_;
     CallSpyHolder& spy_;
-    OWCSub& owc_;
+    const DriverSettings& settings_;
 };
 
 }  // namespace korvex::rotator

@@ -5,13 +5,12 @@
 #include <QString>
 #include <functional>
 
+#include "framework/core/DriverSettings.h"
 #include "framework/core/MessageBoxService.h"
 #include "framework/core/MlStringModule.h"
 #include "korvex/rotator/OuterWorldControl.h"
-#include "korvex/rotator/RotatorBuild.h"
 #include "korvex/rotator/RotatorState.h"
 #include "korvex/rotator/SetupRules.h"
-#include "tkl_table.h"
 
 namespace korvex::rotator {
 
@@ -24,8 +23,8 @@ inline constexpr int kTextInvalidPosition = 262;
 class RotatorInicio {
   public:
     // Every reference must outlive this object.
-    RotatorInicio(RotatorState& state, const LinkTable& link, const RotatorBuild& build,
-                  OuterWorldControl& owc, MessageBoxService& boxes, const MlStringModule& texts);
+    RotatorInicio(RotatorState& state, const DriverSettings& settings, OuterWorldControl& owc,
+                  MessageBoxService& boxes, const MlStringModule& texts);
 
     // The window's part of RefreshDisplay: show the position rounded to whole degrees and set
     // the pier flip box from the state. Runs first in every RefreshDisplay; may be empty.
@@ -46,12 +45,9 @@ class RotatorInicio {
     // SaveSettings.
     void ApplySetup(const SetupFields& fields, bool& alwaysOnTop);
 
-    QString SettingsKey() const { return QString::fromLatin1(build_.progId); }
-
   private:
     RotatorState& state_;
-    const LinkTable& link_;
-    const RotatorBuild& build_;
+    const DriverSettings& settings_;
     OuterWorldControl& owc_;
     MessageBoxService& boxes_;
     const MlStringModule& texts_;

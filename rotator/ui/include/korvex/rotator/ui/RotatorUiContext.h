@@ -7,6 +7,7 @@
 #include "framework/core/MessageBoxService.h"
 #include "framework/core/MlStringModule.h"
 #include "framework/core/OWCSub.h"
+#include "framework/core/PollLoop.h"
 #include "framework/ui/WindowsAPI.h"
 #include "korvex/rotator/OuterWorldControl.h"
 #include "korvex/rotator/RotatorInicio.h"
@@ -20,6 +21,7 @@ struct RotatorUiContext {
     OuterWorldControl& owc;     // motion: GotoAngle, HaltRotator, PollController, ...
     RotatorInicio& inicio;      // RefreshDisplay, ApplySetup
     OWCSub& link;               // GetLinkLanguage
+    PollLoop& loop;             // paused while the configuration dialog is open
     InicioState& process;       // ClientCount, ClosingDown, AlwaysOnTop, LastShownPosition, ...
     MlStringModule& texts;      // the rotator's string table
     LanguageService& language;  // LanguageChanged, SwitchAll

@@ -1,8 +1,8 @@
-// The rotator's main window: angle and step count, the camera orientation picture, manual moves,
-// and the 250 ms timer that polls the controller. Closing it ends the driver.
+// The rotator's main window: angle and step count, the camera orientation picture, manual moves.
+// It shows what the main loop's poll found (ShowPolled); closing it ends the driver.
 //
 // Built at the designed twips places (15 twips per pixel); every control carries its name as
-// objectName ("cmdGoto", "txtGoto", "lblNoCross(1)", ..., the timer is "timer").
+// objectName ("cmdGoto", "txtGoto", "lblNoCross(1)", ...).
 #pragma once
 
 #include <QPoint>
@@ -17,7 +17,6 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QTimer;
 
 namespace korvex::rotator::ui {
 
@@ -32,15 +31,11 @@ class frmHandBox : public QWidget {
     static constexpr int kFoldedHeightTwips = 2085;
     static constexpr int kUnfoldedHeightTwips = 5070;
     static constexpr int kWidthTwips = 4065;
-    static constexpr int kTickMs = 250;
 
     // Load: texts, topmost from AlwaysOnTop, caption; installs the display part of
-    // RefreshDisplay in `ctx.inicio`. The timer is left stopped: start-up enables it.
+    // RefreshDisplay in `ctx.inicio`.
     explicit frmHandBox(RotatorUiContext& ctx, QWidget* parent = nullptr);
     ~frmHandBox() override;
-
-    // The poll timer (interval 250 ms); start-up starts it, the configuration dialog stops it.
-    QTimer& timer() { return *timer_; }
 
     // `Position` let: lblPos := degrees + "º"; lblStep := "Step (" + step count + ")".
     void SetPosition(int32_t degrees);
@@ -48,9 +43,11 @@ class frmHandBox : public QWidget {
     // Keeps the window on its screen (korvex::ui::AdjustScreenPosition).
     void AdjustScreenPosition();
 
-    // One timer tick: follow the hub's language, poll the controller, show the position (or
-    // "N.C." while the link is down).
-    void Tick();
+    // After a tick's poll: the angle when it changed or the display still says "N.C.", and
+    // "N.C." while the link is down.
+    void ShowPolled();
+    // After a tick switched the language: RefreshDisplay and the caption.
+    void LanguageFollowed();
 
     bool Folded() const { return folded_; }
 
@@ -79,7 +76,6 @@ class frmHandBox : public QWidget {
 
     RotatorUiContext& ctx_;
     bool folded_ = false;
-    QTimer* timer_ = nullptr;
     KeyPreview* keys_ = nullptr;
     QCheckBox* chkPierFlip_ = nullptr;
     QPushButton* cmdStop_ = nullptr;

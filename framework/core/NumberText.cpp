@@ -1,11 +1,12 @@
-#include "korvex/rotator/RotatorNumbers.h"
+#include "framework/core/NumberText.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <string>
 
-namespace korvex::rotator {
+namespace korvex {
 namespace {
 
 QString GeneralText(double value, int significantDigits) {
@@ -19,6 +20,8 @@ QString GeneralText(double value, int significantDigits) {
     QString text = QString::fromLatin1(buffer, result.ptr - buffer);
     return text.replace(QLatin1Char('e'), QLatin1Char('E'));
 }
+
+bool IsDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
 
 }  // namespace
 
@@ -37,10 +40,6 @@ int32_t RoundToInt32(double x) {
     if (rounded <= std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
     if (rounded >= std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
     return static_cast<int32_t>(rounded);
-}
-
-double UsableStepsPerDegree(double stepsPerDegree) {
-    return std::isfinite(stepsPerDegree) && stepsPerDegree > 0 ? stepsPerDegree : 1.0;
 }
 
 QString DefaultText(double value) { return GeneralText(value, 15); }
@@ -65,4 +64,43 @@ QString SettingText(double value) {
 
 QString BoolText(bool value) { return value ? QStringLiteral("True") : QStringLiteral("False"); }
 
-}  // namespace korvex::rotator
+std::optional<double> ParseCNumber(const QString& text) {
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    std::string ascii;
+    if (i < n && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-'))) {
+        if (text[i] == QLatin1Char('-')) ascii += '-';
+        ++i;
+    }
+    int mantissaDigits = 0;
+    auto takeDigits = [&] {
+        int count = 0;
+        for (; i < n && IsDigit(text[i]); ++i, ++count) ascii += char(text[i].unicode());
+        return count;
+    };
+    mantissaDigits += takeDigits();
+    if (i < n && text[i] == QLatin1Char('.')) {
+        ascii += '.';
+        ++i;
+        mantissaDigits += takeDigits();
+    }
+    if (mantissaDigits == 0) return std::nullopt;
+    if (i < n && (text[i] == QLatin1Char('e') || text[i] == QLatin1Char('E'))) {
+        ascii += 'e';
+        ++i;
+        if (i < n && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-'))) {
+            ascii += char(text[i++].unicode());
+        }
+        if (takeDigits() == 0) return std::nullopt;
+    }
+    if (i != n) return std::nullopt;
+
+    double value = 0;
+    const auto [end, ec] = std::from_chars(ascii.data(), ascii.data() + ascii.size(), value);
+    if (ec != std::errc() || end != ascii.data() + ascii.size() || !std::isfinite(value)) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+}  // namespace korvex

@@ -1,19 +1,16 @@
-// Rounding, number texts and the per-build constants.
+// Rounding and the text forms of numbers.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
-#include "framework/core/DriverConstants.h"
+#include "framework/core/NumberText.h"
 #include "framework/core/VantaroUtils.h"
-#include "korvex/rotator/RotatorBuild.h"
-#include "korvex/rotator/RotatorNumbers.h"
-#include "korvex/rotator/RotatorTexts.h"
 
-namespace korvex::rotator {
+namespace korvex {
 namespace {
 
-TEST(RotatorNumbers, RoundHalfEven) {
+TEST(NumberText, RoundHalfEven) {
     struct Case {
         double in;
         double out;
@@ -24,7 +21,7 @@ TEST(RotatorNumbers, RoundHalfEven) {
     }
 }
 
-TEST(RotatorNumbers, RoundToInt32SaturatesAndNeverFails) {
+TEST(NumberText, RoundToInt32SaturatesAndNeverFails) {
     const double inf = std::numeric_limits<double>::infinity();
     EXPECT_EQ(RoundToInt32(1e12), std::numeric_limits<int32_t>::max());
     EXPECT_EQ(RoundToInt32(-1e12), std::numeric_limits<int32_t>::min());
@@ -33,7 +30,7 @@ TEST(RotatorNumbers, RoundToInt32SaturatesAndNeverFails) {
     EXPECT_EQ(RoundToInt32(3600.5), 3600);
 }
 
-TEST(RotatorNumbers, DefaultTextForm) {
+TEST(NumberText, DefaultTextForm) {
     struct Case {
         double value;
         const char* text;
@@ -47,7 +44,7 @@ TEST(RotatorNumbers, DefaultTextForm) {
     EXPECT_EQ(DefaultText(static_cast<float>(1.0 / 3)), "0.3333333");
 }
 
-TEST(RotatorNumbers, SettingTextReadsBack) {
+TEST(NumberText, SettingTextReadsBack) {
     for (double v : {180.0, 180.0001, 180 + 0.0001, 12.5, 0.00001, 41.37, 359.0, 123456.789}) {
         const QString text = SettingText(v);
         EXPECT_FALSE(text.contains(QLatin1Char('E')) || text.contains(QLatin1Char('e'))) << v;
@@ -57,23 +54,24 @@ TEST(RotatorNumbers, SettingTextReadsBack) {
     EXPECT_EQ(SettingText(40), "40");
 }
 
-TEST(RotatorBuilds, MatchTheDriverConstantsAndTitles) {
-    for (const RotatorBuild& build : kRotatorBuilds) {
-        const DriverConstants& constants = ConstantsFor(build.deliverable);
-        EXPECT_EQ(build.port, constants.port) << build.progId;
-        EXPECT_EQ(QString::fromLatin1(build.progId), constants.progIds.value(0));
-        EXPECT_EQ(QString::fromLatin1(build.progId), constants.settingsKey);
-        EXPECT_EQ(QString::fromLatin1(build.registrationDescription),
-                  constants.registrationDescription);
-        const TextEntry* title = RotatorStringTable().Find(build.titleTextId);
-        ASSERT_NE(title, nullptr) << build.progId;
-        EXPECT_STREQ(title->english, build.titleText);
-        EXPECT_EQ(RotatorBuildForPort(build.port), &build);
-        EXPECT_EQ(RotatorBuildFor(build.deliverable), &build);
-    }
-    EXPECT_EQ(RotatorBuildForPort(3), nullptr);
-    EXPECT_EQ(RotatorBuildFor(Deliverable::Brantley), nullptr);
+TEST(NumberText, ParseCNumber) {
+    const struct {
+        const char* text;
+        std::optional<double> value;
+    } cases[] = {{"12.5", 12.5},
+                 {"-3", -3},
+                 {"+4", 4},
+                 {"1E-05", 0.00001},
+                 {"2.5e3", 2500},
+                 {".5", 0.5},
+                 {"1,5", std::nullopt},
+                 {"", std::nullopt},
+                 {"e5", std::nullopt},
+                 {"1e", std::nullopt},
+                 {"NaN", std::nullopt},
+                 {"1e999", std::nullopt}};
+    for (const auto& c : cases) EXPECT_EQ(ParseCNumber(c.text), c.value) << c.text;
 }
 
 }  // namespace
-}  // namespace korvex::rotator
+}  // namespace korvex
