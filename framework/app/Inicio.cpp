@@ -12,9 +12,9 @@
 #include "framework/com/StartMode.h"
 #include "framework/core/LinkLibrary.h"
 #include "framework/core/ProgramFolder.h"
+#include "framework/core/StartupAndTicks.h"
 #include "framework/core/VantaroUtils.h"
 #include "framework/core/WebSites.h"
-#include "framework/core/WindowsAPI.h"
 #include "framework/ui/QtMessageBoxService.h"
 #include "framework/ui/ScreenPlacement.h"
 

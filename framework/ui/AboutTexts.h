@@ -1,4 +1,4 @@
-// The string-table texts of the About box, per driver.
+// The string-table texts of the About box; each driver declares its own numbering.
 #pragma once
 
 #include <QString>
@@ -14,20 +14,6 @@ struct AboutTexts {
     TextRef ok;           // cmdOK
     TextRef sysInfo;      // cmdSysInfo
     TextRef description;  // lblDescription; id 0 keeps the notice of AboutBoxInfo
-
-    static AboutTexts Rotator() {
-        return {{199, "About Korvex Camera Rotator "},
-                {204, "Korvex - camera rotator"},
-                {200, "ASCOM traffic"},
-                {201, "OK"},
-                {202, "System &Information"},
-                {203, "Vantaro - controllers and drivers for astronomy"}};
-    }
-    static AboutTexts Focuser() {
-        return {{61, "About Korvex Focuser "}, {66, "Korvex - motorized focuser"},
-                {62, "ASCOM traffic"},         {63, "OK"},
-                {64, "System &Information"},   {0, ""}};
-    }
 };
 
 // What the About box shows besides the table's texts.

@@ -8,6 +8,7 @@
 #include "korvex/rotator/RotatorDevice.h"
 #include "korvex/rotator/RotatorInicio.h"
 #include "korvex/rotator/RotatorState.h"
+#include "korvex/rotator/ui/RotatorWindowTexts.h"
 #include "korvex/rotator/ui/ShowSetup.h"
 #include "korvex/rotator/ui/frmHandBox.h"
 #include "korvex/rotator/ui/frmSetup.h"
@@ -35,11 +36,11 @@ QWidget& RotatorProgram::LoadHandBox(DriverContext& ctx) {
     uiCtx_.reset(new ui::RotatorUiContext{*state_, *owc_, *inicio_, ctx.owc, ctx.loop, ctx.state,
                                           ctx.texts, ctx.language, ctx.boxes});
 
-    spyWindow_ = std::make_unique<korvex::ui::CallSpyWindowHolder>(
-        ctx.spy, ctx.texts, ctx.language, korvex::ui::CallSpyTexts::Rotator());
+    spyWindow_ = std::make_unique<korvex::ui::CallSpyWindowHolder>(ctx.spy, ctx.texts, ctx.language,
+                                                                   ui::RotatorCallSpyTexts());
     about_ = std::make_unique<korvex::ui::AboutBoxHolder>(
         korvex::ui::AboutBoxServices{ctx.texts, ctx.language, *spyWindow_, ctx.boxes, ctx.launcher},
-        korvex::ui::AboutTexts::Rotator(),
+        ui::RotatorAboutTexts(),
         korvex::ui::AboutBoxInfo{
             QString::fromLatin1(build_.registrationDescription), ctx.state.VersionText, {}});
 

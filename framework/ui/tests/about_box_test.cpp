@@ -55,14 +55,14 @@ class AboutBoxTest : public testing::WindowTest {
     }
 
     CallSpyHolder spy_;
-    CallSpyWindowHolder spyWindows_{spy_, texts_, language_, CallSpyTexts::Rotator()};
+    CallSpyWindowHolder spyWindows_{spy_, texts_, language_, testing::RotatorNumberingSpy()};
     ScriptedMessageBoxes boxes_;
     RecordingProcessLauncher launcher_;
     QTemporaryDir pathDir_;
 };
 
 TEST_F(AboutBoxTest, LoadShowsTheTextsTheProgramTitleAndTheVersion) {
-    frmAbout box(Services(), AboutTexts::Rotator(), RotatorInfo());
+    frmAbout box(Services(), testing::RotatorNumberingAbout(), RotatorInfo());
     EXPECT_EQ(box.windowTitle(), QStringLiteral("About Korvex Camera Rotator "));
     EXPECT_EQ(Label(box, "lblTitle")->text(), QStringLiteral("KorvexRotator"));
     EXPECT_EQ(Label(box, "lblVersion")->text(), QStringLiteral("Version 4.7.0"));
@@ -86,9 +86,9 @@ struct AboutLanguageCase {
 
 TEST_F(AboutBoxTest, LanguageSwitchReTextsEvenWhileHidden) {
     const AboutLanguageCase cases[] = {
-        {"rotator", AboutTexts::Rotator(), "Acerca del rotador de cámara Korvex ",
+        {"rotator", testing::RotatorNumberingAbout(), "Acerca del rotador de cámara Korvex ",
          "Korvex - rotador de cámara", "Vantaro - controladores y drivers para astronomía"},
-        {"focuser: the notice keeps its text", AboutTexts::Focuser(),
+        {"focuser: the notice keeps its text", testing::FocuserNumberingAbout(),
          "Acerca del enfocador Korvex ", "Korvex - enfocador motorizado", "Vantaro notice"},
     };
     for (const AboutLanguageCase& c : cases) {
@@ -113,7 +113,7 @@ TEST_F(AboutBoxTest, LanguageSwitchReTextsEvenWhileHidden) {
 }
 
 TEST_F(AboutBoxTest, AscomTrafficOpensTheOneSpyWindow) {
-    frmAbout box(Services(), AboutTexts::Rotator(), RotatorInfo());
+    frmAbout box(Services(), testing::RotatorNumberingAbout(), RotatorInfo());
     ASSERT_FALSE(spy_.Exists());
     QTest::mouseClick(Button(box, "cmdTraffic"), Qt::LeftButton);
     frmShow* window = spyWindows_.Window();
@@ -134,7 +134,7 @@ TEST_F(AboutBoxTest, AscomTrafficOpensTheOneSpyWindow) {
 
 TEST_F(AboutBoxTest, SystemInformationWithoutAToolSaysSo) {
     ScopedPath path(pathDir_.path());
-    frmAbout box(Services(), AboutTexts::Rotator(), RotatorInfo());
+    frmAbout box(Services(), testing::RotatorNumberingAbout(), RotatorInfo());
     QTest::mouseClick(Button(box, "cmdSysInfo"), Qt::LeftButton);
     EXPECT_TRUE(launcher_.launches.isEmpty());
     ASSERT_EQ(boxes_.Asked().size(), 1);
@@ -153,7 +153,7 @@ TEST_F(AboutBoxTest, SystemInformationStartsTheFirstToolOnPath) {
         FindSysInfoTool({QStringLiteral("kinfocenter"), QStringLiteral("gnome-system-monitor")}),
         second);
 
-    frmAbout box(Services(), AboutTexts::Rotator(), RotatorInfo());
+    frmAbout box(Services(), testing::RotatorNumberingAbout(), RotatorInfo());
     QTest::mouseClick(Button(box, "cmdSysInfo"), Qt::LeftButton);
     ASSERT_EQ(launcher_.launches.size(), 1);
     EXPECT_EQ(launcher_.launches.first().program, first);
@@ -167,7 +167,7 @@ TEST_F(AboutBoxTest, SystemInformationStartsTheFirstToolOnPath) {
 }
 
 TEST_F(AboutBoxTest, OkAndEscapeUnloadTheBox) {
-    AboutBoxHolder holder(Services(), AboutTexts::Rotator(), RotatorInfo());
+    AboutBoxHolder holder(Services(), testing::RotatorNumberingAbout(), RotatorInfo());
     for (const bool escape : {false, true}) {
         SCOPED_TRACE(escape ? "Escape" : "OK");
         frmAbout* box = holder.Open();

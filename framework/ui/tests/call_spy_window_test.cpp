@@ -24,7 +24,7 @@ class CallSpyWindowTest : public testing::WindowTest {
     }
 
     CallSpyHolder spy_;
-    CallSpyWindowHolder holder_{spy_, texts_, language_, CallSpyTexts::Rotator()};
+    CallSpyWindowHolder holder_{spy_, texts_, language_, testing::RotatorNumberingSpy()};
 };
 
 TEST_F(CallSpyWindowTest, ShowsTheLogWithTheNewestTextAtTheCaret) {
@@ -204,10 +204,10 @@ struct LanguageCase {
 
 TEST_F(CallSpyWindowTest, LanguageSwitchReTextsEvenWhileHidden) {
     const LanguageCase cases[] = {
-        {"rotator numbering: the boxes keep their English captions", CallSpyTexts::Rotator(),
+        {"rotator numbering: the boxes keep their English captions", testing::RotatorNumberingSpy(),
          "Espía de llamadas ASCOM", "Borrar", "Desactivar", "Activar", "Move / Halt",
          "Other Calls"},
-        {"focuser numbering: every box its own text", CallSpyTexts::Focuser(),
+        {"focuser numbering: every box its own text", testing::FocuserNumberingSpy(),
          "Espía de llamadas ASCOM", "Borrar", "Desactivar", "Activar", "Mover / Parar",
          "Otras llamadas"},
     };

@@ -11,7 +11,7 @@
 
 #include "UiTestSupport.h"
 #include "framework/ui/QtMessageBoxService.h"
-#include "framework/ui/WindowsAPI.h"
+#include "framework/ui/TopmostAndUrl.h"
 
 namespace korvex::ui {
 namespace {

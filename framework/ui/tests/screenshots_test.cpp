@@ -27,7 +27,7 @@ class ScreenshotTest : public testing::WindowTest {
     }
 
     CallSpyHolder spy_;
-    CallSpyWindowHolder spyWindows_{spy_, texts_, language_, CallSpyTexts::Rotator()};
+    CallSpyWindowHolder spyWindows_{spy_, texts_, language_, testing::RotatorNumberingSpy()};
     ScriptedMessageBoxes boxes_;
     RecordingProcessLauncher launcher_;
 };
@@ -41,7 +41,8 @@ TEST_F(ScreenshotTest, BothWindowsInBothLanguages) {
     for (int i = 0; i < 3; ++i) spyWindow->TrafficChar(QStringLiteral("IsMoving: True"));
     spyWindow->TrafficChar(QStringLiteral("IsMoving: False"));
 
-    frmAbout about({texts_, language_, spyWindows_, boxes_, launcher_}, AboutTexts::Rotator(),
+    frmAbout about({texts_, language_, spyWindows_, boxes_, launcher_},
+                   testing::RotatorNumberingAbout(),
                    {QStringLiteral("KorvexRotator"), QStringLiteral("4.7.0"), QString()});
     about.show();
 

@@ -1,33 +1,28 @@
 #include "korvex/rotator/RotatorDevice.h"
 
-#include <QStringList>
-
-#include "framework/core/KorvexError.h"
 #include "korvex/rotator/RotatorNumbers.h"
 
 namespace korvex::rotator {
 
 RotatorDevice::RotatorDevice(RotatorState& state, OuterWorldControl& owc, const LinkTable& link,
                              CallSpyHolder& spy, QString versionText)
-    : state_(state), owc_(owc), link_(link), spy_(spy), versionText_(std::move(versionText)) {}
+    : DeviceBase(link, spy,
+                 {QString::fromLatin1(kErrorSource), QString::fromLatin1(kNotConnectedText)},
+                 std::move(versionText)),
+      state_(state),
+      owc_(owc) {}
 
 QString RotatorDevice::Description() const {
     return QStringLiteral("Vantaro's Korvex Rotator driver");
 }
 
 QString RotatorDevice::DriverInfo() const {
-    return QStringLiteral("Korvex Rotator driver ver. ") + versionText_;
+    return QStringLiteral("Korvex Rotator driver ver. ") + VersionText();
 }
 
 int16_t RotatorDevice::InterfaceVersion() const { return 1; }
 
 QString RotatorDevice::name() const { return QStringLiteral("Korvex Rotator"); }
-
-QString RotatorDevice::DriverVersion() const {
-    const QStringList parts = versionText_.split(QLatin1Char('.'));
-    return parts.value(0, QStringLiteral("0")) + QLatin1Char('.') +
-           parts.value(1, QStringLiteral("0"));
-}
 
 bool RotatorDevice::IsMoving() {
     if (CallSpy* spy = Spy(SpyCategory::IsMoving)) {
@@ -47,13 +42,7 @@ bool RotatorDevice::Connected() {
     return up != 0;
 }
 
-void RotatorDevice::SetConnected(bool value) {
-    if (!link_.traza) return;
-    const QString line = QStringLiteral("ASCOM: let Connected ") +
-                         (value ? QStringLiteral("T") : QStringLiteral("F")) +
-                         QStringLiteral(" ignored, automanaged");
-    link_.traza(line.toUtf8().constData());
-}
+void RotatorDevice::SetConnected(bool value) { TraceIgnoredConnected(value); }
 
 float RotatorDevice::Position() {
     const auto value = static_cast<float>(state_.position);
@@ -80,8 +69,7 @@ float RotatorDevice::StepSize() {
 }
 
 bool RotatorDevice::CanReverse() {
-    if (CallSpy* spy = Spy(SpyCategory::TempRelated))
-        spy->TrafficStart(QStringLiteral("CanReverse: True"));
+    SpyStart(SpyCategory::TempRelated, QStringLiteral("CanReverse: True"));
     return true;
 }
 
@@ -103,18 +91,17 @@ void RotatorDevice::SetReverse(bool value) {
 }
 
 void RotatorDevice::Halt() {
-    if (CallSpy* spy = Spy(SpyCategory::MoveHalt)) spy->TrafficStart(QStringLiteral("Halt"));
+    SpyStart(SpyCategory::MoveHalt, QStringLiteral("Halt"));
     owc_.HaltRotator();
     CheckConnected();
-    if (CallSpy* spy = Spy(SpyCategory::MoveHalt)) spy->TrafficEnd(QStringLiteral(" (done)"));
+    SpyEnd(SpyCategory::MoveHalt, QStringLiteral(" (done)"));
 }
 
 void RotatorDevice::SetupDialog() {
-    if (CallSpy* spy = Spy(SpyCategory::OtherCalls))
-        spy->TrafficStart(QStringLiteral("SetupDialog"));
+    SpyStart(SpyCategory::OtherCalls, QStringLiteral("SetupDialog"));
     if (showSetup_) showSetup_();
     // Looked up again: the spy window may have been opened or closed while the dialog ran.
-    if (CallSpy* spy = Spy(SpyCategory::OtherCalls)) spy->TrafficEnd(QStringLiteral(" (done)"));
+    SpyEnd(SpyCategory::OtherCalls, QStringLiteral(" (done)"));
 }
 
 void RotatorDevice::Move(double delta) {
@@ -132,12 +119,6 @@ void RotatorDevice::MoveAbsolute(double angle) {
     }
     CheckConnected();
     owc_.GotoAngle(angle);
-}
-
-void RotatorDevice::CheckConnected() const {
-    if (link_.TKLCommIsUp && link_.TKLCommIsUp() == -1) return;
-    throw KorvexError(err::NotConnected, QString::fromLatin1(kErrorSource),
-                      QString::fromLatin1(kNotConnectedText));
 }
 
 }  // namespace korvex::rotator

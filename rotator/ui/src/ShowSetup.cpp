@@ -1,6 +1,6 @@
 #include "korvex/rotator/ui/ShowSetup.h"
 
-#include "framework/ui/WindowsAPI.h"
+#include "framework/ui/SetupRunner.h"
 #include "korvex/rotator/SetupRules.h"
 #include "korvex/rotator/ui/frmHandBox.h"
 #include "korvex/rotator/ui/frmSetup.h"
@@ -8,16 +8,13 @@
 namespace korvex::rotator::ui {
 
 void ShowSetup(frmHandBox& handBox, frmSetup& setup, RotatorUiContext& ctx) {
-    if (setup.isVisible()) return;
-    PollPause pause(ctx.loop);
-    setup.SetEnablement();
-    setup.Fill(FillSetup(ctx.state, ctx.process.AlwaysOnTop));
-    handBox.hide();
-    korvex::ui::SetAlwaysOnTop(setup, true);
-    setup.exec();
-    if (setup.result()) ctx.inicio.ApplySetup(setup.Fields(), ctx.process.AlwaysOnTop);
-    korvex::ui::SetAlwaysOnTop(handBox, ctx.process.AlwaysOnTop);
-    handBox.show();
+    korvex::ui::RunSetupDialog(
+        handBox, setup, ctx.loop, ctx.process.AlwaysOnTop,
+        [&] {
+            setup.SetEnablement();
+            setup.Fill(FillSetup(ctx.state, ctx.process.AlwaysOnTop));
+        },
+        [&] { ctx.inicio.ApplySetup(setup.Fields(), ctx.process.AlwaysOnTop); });
 }
 
 }  // namespace korvex::rotator::ui

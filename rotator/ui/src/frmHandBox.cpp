@@ -11,19 +11,28 @@
 
 #include "framework/core/VantaroUtils.h"
 #include "framework/core/WebSites.h"
+#include "framework/ui/KeyPreview.h"
+#include "framework/ui/Pictures.h"
 #include "framework/ui/ScreenPlacement.h"
+#include "framework/ui/TopmostAndUrl.h"
 #include "framework/ui/Twips.h"
+#include "framework/ui/WindowLook.h"
 #include "framework/ui/WindowTexts.h"
-#include "framework/ui/WindowsAPI.h"
 #include "korvex/rotator/RotatorNumbers.h"
 #include "korvex/rotator/RotatorTexts.h"
-#include "korvex/rotator/ui/KeyPreview.h"
-#include "korvex/rotator/ui/RotatorArt.h"
-#include "korvex/rotator/ui/RotatorLook.h"
 #include "korvex/rotator/ui/RotatorPictures.h"
 
 namespace korvex::rotator::ui {
 namespace {
+
+using korvex::ui::ApplyWindowLook;
+using korvex::ui::KeyPreview;
+using korvex::ui::PaintAscomBadge;
+using korvex::ui::PaintMakerLogo;
+using korvex::ui::PictureLink;
+using korvex::ui::PlaceTwips;
+using korvex::ui::StepArrowIcon;
+using korvex::ui::TahomaFont;
 
 using korvex::ui::TwipsToPx;
 
@@ -75,12 +84,7 @@ frmHandBox::frmHandBox(RotatorUiContext& ctx, QWidget* parent)
     ConnectControls();
 
     // Only digits and backspace reach the controls (txtGoto is the only one that takes text).
-    keys_ = new KeyPreview(*this, [](const QKeyEvent& key) {
-        const QString text = key.text();
-        const bool digit = text.size() == 1 && text[0] >= u'0' && text[0] <= u'9';
-        return digit || key.key() == Qt::Key_Backspace ? KeyPreview::Verdict::Pass
-                                                       : KeyPreview::Verdict::Drop;
-    });
+    keys_ = new KeyPreview(*this, &korvex::ui::DigitsOnly);
 
     lblPos_->setText(ctx_.texts.GetText(212, QStringLiteral("0") + kDegreeSign));
     lblStep_->setText(ctx_.texts.GetText(211, QStringLiteral("Step (0)")));

@@ -12,16 +12,20 @@
 #include <cmath>
 
 #include "framework/core/VantaroUtils.h"
+#include "framework/ui/KeyPreview.h"
+#include "framework/ui/TopmostAndUrl.h"
 #include "framework/ui/Twips.h"
+#include "framework/ui/WindowLook.h"
 #include "framework/ui/WindowTexts.h"
-#include "framework/ui/WindowsAPI.h"
 #include "korvex/rotator/RotatorTexts.h"
-#include "korvex/rotator/ui/KeyPreview.h"
-#include "korvex/rotator/ui/RotatorLook.h"
 #include "korvex/rotator/ui/ZonePicture.h"
 
 namespace korvex::rotator::ui {
 namespace {
+
+using korvex::ui::ApplyWindowLook;
+using korvex::ui::KeyPreview;
+using korvex::ui::PlaceTwips;
 
 const QString kDegreeSign = QStringLiteral("\u00BA");
 
@@ -68,11 +72,7 @@ frmSetup::frmSetup(RotatorUiContext& ctx, QWidget* parent)
             Cancel();
             return KeyPreview::Verdict::Consumed;
         }
-        const QString text = key.text();
-        const bool passes =
-            (text.size() == 1 && ((text[0] >= u'0' && text[0] <= u'9') || text[0] == u'.')) ||
-            key.key() == Qt::Key_Backspace;
-        return passes ? KeyPreview::Verdict::Pass : KeyPreview::Verdict::Drop;
+        return korvex::ui::DigitsAndPoint(key);
     });
     for (QLineEdit* box : {txtMaxDuty_, txtStoppedDuty_, txtMoveRateMin_, txtMoveRateMax_}) {
         box->installEventFilter(this);
@@ -370,11 +370,13 @@ void frmSetup::Ok() {
         return;
     }
     result_ = true;
+    setResult(QDialog::Accepted);  // what exec() returns to the setup runner
     hide();
 }
 
 void frmSetup::Cancel() {
     result_ = false;
+    setResult(QDialog::Rejected);
     hide();
 }
 

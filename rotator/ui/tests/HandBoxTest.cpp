@@ -8,12 +8,13 @@
 
 #include "RotatorUiFixture.h"
 #include "framework/core/WebSites.h"
+#include "framework/ui/Pictures.h"
 #include "framework/ui/Twips.h"
-#include "korvex/rotator/ui/RotatorArt.h"
 
 namespace korvex::rotator::ui::testing {
 namespace {
 
+using korvex::ui::PictureLink;
 using korvex::ui::TwipsPoint;
 using korvex::ui::TwipsToPx;
 

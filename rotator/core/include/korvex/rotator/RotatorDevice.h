@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "framework/core/CallSpy.h"
+#include "framework/core/DeviceBase.h"
 #include "korvex/rotator/OuterWorldControl.h"
 #include "korvex/rotator/RotatorState.h"
 #include "tkl_table.h"
@@ -20,7 +20,7 @@ namespace korvex::rotator {
 inline constexpr auto kErrorSource = "Korvex Rotator Control";
 inline constexpr auto kNotConnectedText = "The Rotator is not connected";
 
-class RotatorDevice {
+class RotatorDevice : public DeviceBase {
   public:
     // Every reference must outlive this object. `versionText` is "major.minor.revision".
     RotatorDevice(RotatorState& state, OuterWorldControl& owc, const LinkTable& link,
@@ -34,7 +34,6 @@ class RotatorDevice {
     QString DriverInfo() const;        // "Korvex Rotator driver ver. " + major.minor.revision
     int16_t InterfaceVersion() const;  // 1
     QString name() const;              // "Korvex Rotator"
-    QString DriverVersion() const;     // major.minor
     bool IsMoving();                   // spy IsMoving; check
     bool Connected();                  // TKLCommIsUp() non-zero; spy Other Calls; no check
     void SetConnected(bool value);     // traced and ignored: the link is managed by the driver
@@ -49,18 +48,12 @@ class RotatorDevice {
     void Move(double delta);           // spy Move / Halt; check; go to position + delta
     void MoveAbsolute(double angle);   // spy Move / Halt; check; go to angle
 
-    // Throws KorvexError 0x80040402 ("Korvex Rotator Control", "The Rotator is not connected")
-    // unless TKLCommIsUp() returns -1.
-    void CheckConnected() const;
+    // DriverVersion (major.minor) and CheckConnected (0x80040402, "Korvex Rotator Control",
+    // "The Rotator is not connected" unless TKLCommIsUp() returns -1) come from DeviceBase.
 
   private:
-    CallSpy* Spy(SpyCategory category) const { return spy_.For(category); }
-
     RotatorState& state_;
     OuterWorldControl& owc_;
-    const LinkTable& link_;
-    CallSpyHolder& spy_;
-    QString versionText_;
     std::function<void()> showSetup_;
 };
 

@@ -8,7 +8,7 @@
 #include "framework/core/MlStringModule.h"
 #include "framework/core/OWCSub.h"
 #include "framework/core/PollLoop.h"
-#include "framework/ui/WindowsAPI.h"
+#include "framework/ui/TopmostAndUrl.h"
 #include "korvex/rotator/OuterWorldControl.h"
 #include "korvex/rotator/RotatorInicio.h"
 #include "korvex/rotator/RotatorState.h"

@@ -18,9 +18,13 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
+namespace korvex::ui {
+class KeyPreview;
+}
+
 namespace korvex::rotator::ui {
 
-class KeyPreview;
+using korvex::ui::KeyPreview;
 
 class frmHandBox : public QWidget {
     Q_OBJECT

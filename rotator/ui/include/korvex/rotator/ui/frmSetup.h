@@ -20,9 +20,13 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 
+namespace korvex::ui {
+class KeyPreview;
+}
+
 namespace korvex::rotator::ui {
 
-class KeyPreview;
+using korvex::ui::KeyPreview;
 class ZonePicture;
 
 class frmSetup : public QDialog {

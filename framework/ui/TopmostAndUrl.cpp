@@ -1,4 +1,4 @@
-#include "framework/ui/WindowsAPI.h"
+#include "framework/ui/TopmostAndUrl.h"
 
 #include <QDesktopServices>
 #include <QWidget>

@@ -1,11 +1,11 @@
-#include "korvex/rotator/ui/RotatorLook.h"
+#include "framework/ui/WindowLook.h"
 
 #include <QPalette>
 #include <QWidget>
 
 #include "framework/ui/Twips.h"
 
-namespace korvex::rotator::ui {
+namespace korvex::ui {
 
 void ApplyWindowLook(QWidget& window) {
     QPalette pal = window.palette();
@@ -37,7 +37,7 @@ QFont TahomaFont(double points) {
 }
 
 void PlaceTwips(QWidget& control, int left, int top, int width, int height) {
-    control.setGeometry(korvex::ui::TwipsRect(left, top, width, height));
+    control.setGeometry(TwipsRect(left, top, width, height));
 }
 
-}  // namespace korvex::rotator::ui
+}  // namespace korvex::ui

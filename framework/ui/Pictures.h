@@ -1,5 +1,5 @@
-// The pictures of the rotator's windows, drawn in code: the step buttons' arrows, the maker's
-// logo and the ASCOM badge, and a clickable picture control to show a logo in.
+// Pictures of the driver windows, drawn in code: step buttons' arrows, the maker's logo and the
+// ASCOM badge, and a clickable picture control to show a logo in.
 #pragma once
 
 #include <QIcon>
@@ -8,7 +8,7 @@
 
 class QPainter;
 
-namespace korvex::rotator::ui {
+namespace korvex::ui {
 
 // `count` chevrons (1, 2 or 3) pointing left or right, for the step buttons; `sizePx` square.
 QIcon StepArrowIcon(int count, bool pointsLeft, int sizePx);
@@ -35,4 +35,4 @@ class PictureLink : public QWidget {
     Painter paint_;
 };
 
-}  // namespace korvex::rotator::ui
+}  // namespace korvex::ui

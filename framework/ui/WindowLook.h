@@ -1,4 +1,4 @@
-// The look the rotator's windows share: black background, white texts, a small font, controls
+// The look every driver window shares: black background, white texts, a small font, controls
 // placed in twips.
 #pragma once
 
@@ -6,7 +6,7 @@
 
 class QWidget;
 
-namespace korvex::rotator::ui {
+namespace korvex::ui {
 
 // Black window, white texts, light controls with black texts, the base font.
 void ApplyWindowLook(QWidget& window);
@@ -17,4 +17,4 @@ QFont TahomaFont(double points);
 // Places `control` at (left, top) twips in its parent with a size in twips.
 void PlaceTwips(QWidget& control, int left, int top, int width, int height);
 
-}  // namespace korvex::rotator::ui
+}  // namespace korvex::ui

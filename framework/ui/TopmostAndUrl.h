@@ -1,4 +1,4 @@
-// The window half of WindowsAPI: topmost placement and opening a web address.
+// Topmost placement and opening a web address.
 #pragma once
 
 #include <QString>

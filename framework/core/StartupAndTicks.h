@@ -1,5 +1,5 @@
-// Process start-up information and the tick clock (the widget-free half of WindowsAPI; window
-// placement and URL opening live with the windows).
+// Process start-up information and the tick clock (window placement and URL opening live with the
+// windows, TopmostAndUrl.h).
 #pragma once
 
 #include <cstdint>

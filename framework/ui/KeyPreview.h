@@ -1,5 +1,5 @@
 // Keyboard preview: a window sees every key press before the control that has the focus, as
-// the rotator's windows need for their key filters.
+// the driver windows need for their key filters.
 #pragma once
 
 #include <QObject>
@@ -8,7 +8,7 @@
 class QKeyEvent;
 class QWidget;
 
-namespace korvex::rotator::ui {
+namespace korvex::ui {
 
 class KeyPreview : public QObject {
     Q_OBJECT
@@ -34,4 +34,10 @@ class KeyPreview : public QObject {
     int beeps_ = 0;
 };
 
-}  // namespace korvex::rotator::ui
+// The two standard filters of the driver windows' number boxes.
+// Digits and Backspace (a hand box's typed target).
+KeyPreview::Verdict DigitsOnly(const QKeyEvent& key);
+// Digits, "." and Backspace (a configuration dialog's boxes).
+KeyPreview::Verdict DigitsAndPoint(const QKeyEvent& key);
+
+}  // namespace korvex::ui

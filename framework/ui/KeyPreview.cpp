@@ -1,10 +1,10 @@
-#include "korvex/rotator/ui/KeyPreview.h"
+#include "framework/ui/KeyPreview.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QWidget>
 
-namespace korvex::rotator::ui {
+namespace korvex::ui {
 
 KeyPreview::KeyPreview(QWidget& window, std::function<Verdict(const QKeyEvent&)> preview)
     : QObject(&window), preview_(std::move(preview)) {
@@ -32,4 +32,23 @@ bool KeyPreview::eventFilter(QObject* watched, QEvent* event) {
     return true;
 }
 
-}  // namespace korvex::rotator::ui
+namespace {
+
+bool OneOf(const QKeyEvent& key, bool point) {
+    const QString text = key.text();
+    if (key.key() == Qt::Key_Backspace) return true;
+    if (text.size() != 1) return false;
+    return (text[0] >= u'0' && text[0] <= u'9') || (point && text[0] == u'.');
+}
+
+}  // namespace
+
+KeyPreview::Verdict DigitsOnly(const QKeyEvent& key) {
+    return OneOf(key, false) ? KeyPreview::Verdict::Pass : KeyPreview::Verdict::Drop;
+}
+
+KeyPreview::Verdict DigitsAndPoint(const QKeyEvent& key) {
+    return OneOf(key, true) ? KeyPreview::Verdict::Pass : KeyPreview::Verdict::Drop;
+}
+
+}  // namespace korvex::ui

@@ -1,4 +1,4 @@
-#include "framework/core/WindowsAPI.h"
+#include "framework/core/StartupAndTicks.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "korvex/rotator/ui/RotatorArt.h"
+#include "framework/ui/Pictures.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -6,7 +6,7 @@
 #include <QPixmap>
 #include <cmath>
 
-namespace korvex::rotator::ui {
+namespace korvex::ui {
 
 QIcon StepArrowIcon(int count, bool pointsLeft, int sizePx) {
     QPixmap pixmap(sizePx, sizePx);
@@ -108,4 +108,4 @@ void PictureLink::mouseReleaseEvent(QMouseEvent* event) {
     }
 }
 
-}  // namespace korvex::rotator::ui
+}  // namespace korvex::ui

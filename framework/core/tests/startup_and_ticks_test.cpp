@@ -3,12 +3,12 @@
 #include <cstdlib>
 
 #include "framework/core/CallSpy.h"
-#include "framework/core/WindowsAPI.h"
+#include "framework/core/StartupAndTicks.h"
 
 namespace korvex {
 namespace {
 
-TEST(WindowsAPI, StartedMinimizedFromEnvironment) {
+TEST(StartupAndTicks, StartedMinimizedFromEnvironment) {
     const struct {
         const char* value;  // null: unset
         int result;
@@ -24,7 +24,7 @@ TEST(WindowsAPI, StartedMinimizedFromEnvironment) {
     unsetenv("KORVEX_START_MINIMIZED");
 }
 
-TEST(WindowsAPI, TicksWrapAtThirtyTwoBits) {
+TEST(StartupAndTicks, TicksWrapAtThirtyTwoBits) {
     {
         ManualTickClock clock(0xFFFFFF00u);
         const uint32_t start = GetTicks();

@@ -1,0 +1,25 @@
+// Runs a configuration dialog modally in place of the hand box, as every driver's
+// "Configuration" button and its device's SetupDialog do. Bus calls keep being served while the
+// dialog is open; the main loop is paused.
+#pragma once
+
+#include <functional>
+
+class QDialog;
+class QWidget;
+
+namespace korvex {
+class PollLoop;
+}
+
+namespace korvex::ui {
+
+// In this order: pause the main loop; `prepare` (enablement, fill from the state); hide the hand
+// box; make the dialog topmost and run it modally; when accepted, `apply`; make the hand box
+// topmost or not from `alwaysOnTop` (read after `apply`, which may change it), show it and
+// resume the main loop. A call while the dialog is already open returns at once, changing
+// nothing. True when the dialog was accepted.
+bool RunSetupDialog(QWidget& handBox, QDialog& dialog, PollLoop& loop, const bool& alwaysOnTop,
+                    const std::function<void()>& prepare, const std::function<void()>& apply);
+
+}  // namespace korvex::ui
