@@ -1,32 +1,8 @@
 #include "UiTestSupport.h"
 
-#include <QApplication>
 #include <cstdlib>
 
 namespace korvex::ui::testing {
-
-namespace {
-
-// One QApplication for the whole program, created before the first test.
-class QtApplicationEnvironment : public ::testing::Environment {
-  public:
-    void SetUp() override {
-        static int argc = 1;
-        static char name[] = "framework_ui_tests";
-        static char* argv[] = {name, nullptr};
-        app_ = new QApplication(argc, argv);
-        QApplication::setApplicationName(QStringLiteral("KorvexTest"));
-    }
-    void TearDown() override { delete app_; }
-
-  private:
-    QApplication* app_ = nullptr;
-};
-
-[[maybe_unused]] auto* const environment =
-    ::testing::AddGlobalTestEnvironment(new QtApplicationEnvironment);
-
-}  // namespace
 
 const StringTable& WindowTextTable() {
     static const StringTable table{

@@ -1,11 +1,10 @@
-// Shared by the window tests: the application object, a fresh KORVEX_HOME per test, a small
-// string table in English and Spanish, and waiting on a condition with a deadline.
+// Shared by the window tests: a fresh KORVEX_HOME per test and a small string table in English
+// and Spanish (the application object comes from the one test entry).
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QEvent>
 #include <QTemporaryDir>
 #include <QTest>
@@ -52,13 +51,6 @@ inline CallSpyTexts FocuserNumberingSpy() {
 // Deletes windows whose deletion was deferred (deleteLater).
 inline void FlushDeferredDeletes() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
-// Spins the event loop until `done` holds or `ms` pass; returns `done()`.
-inline bool WaitFor(const std::function<bool()>& done, int ms = 5000) {
-    const QDeadlineTimer deadline(ms);
-    while (!done() && !deadline.hasExpired()) QTest::qWait(10);
-    return done();
 }
 
 // KORVEX_HOME in a fresh folder, and the process's language service and texts.

@@ -8,7 +8,7 @@
 
 #include "tkl_table.h"
 
-namespace korvex::rotator::testing {
+namespace korvex::testing {
 
 // The table the recording entries forward to, and the calls seen so far ("StepperGoto(0,800)").
 // One recording table per process: the entries are plain C functions.
@@ -55,4 +55,4 @@ inline std::vector<std::string> CallsStartingWith(const std::string& prefix) {
     return calls;
 }
 
-}  // namespace korvex::rotator::testing
+}  // namespace korvex::testing

@@ -7,7 +7,7 @@
 
 #include "framework/core/CallSpy.h"
 
-namespace korvex::rotator::testing {
+namespace korvex::testing {
 
 class RecordingSpy final : public CallSpy {
   public:
@@ -26,4 +26,4 @@ class RecordingSpy final : public CallSpy {
     QStringList writes;  // "Start:Halt", "Line:RotatorHalt ", "End: (done)", ...
 };
 
-}  // namespace korvex::rotator::testing
+}  // namespace korvex::testing
