@@ -26,8 +26,8 @@ QVariant DecodeWire(const QVariant& value);
 // value.
 QVariant DecodeResult(const QVariant& replyArgument);
 
-// Makes QtDBus able to send the typed array results (QList<bool>, QList<short>, ...). Called
-// by the server and by clients before their first call; cheap after the first time.
+// Makes QtDBus able to send typed arrays (QList<bool>, QList<short>, ...). Called by Qt D-Bus
+// clients before their first call; cheap after the first time.
 void RegisterWireTypes();
 
 }  // namespace korvex::com

@@ -1,4 +1,4 @@
-#include "platform/tools/call/CallText.h"
+#include "tools/call/CallText.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -2,7 +2,7 @@
 
 #include <QStringList>
 
-#include "platform/tools/call/CallText.h"
+#include "tools/call/CallText.h"
 
 namespace korvex::call {
 namespace {

@@ -7,8 +7,11 @@
 #include "framework/com/tests/MinimalDriver.h"
 #include "framework/com/tests/ProcessFixture.h"
 
-namespace korvex::com::testing {
+namespace korvex::call {
 namespace {
+
+using com::testing::kDeviceProgId;
+using com::testing::ProcessFixture;
 
 struct CallRun {
     int exitCode = -1;
@@ -202,4 +205,4 @@ TEST_F(KorvexCallTest, StandardInputModeWithoutTheProgramFailsAtOnce) {
 }
 
 }  // namespace
-}  // namespace korvex::com::testing
+}  // namespace korvex::call
