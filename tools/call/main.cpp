@@ -7,8 +7,8 @@
 //   "let Reverse True"), all on one object, and answers each line at once with
 //   "ok <json>" or "error 0x........ source: description". Empty lines and lines starting
 //   with # are skipped. Double quotes group words into one text argument.
-// Arguments are typed from their text (True/False, integers, decimals, else text); the server
-// converts them to the member's parameter types.
+// Arguments are typed from their text (True/False, integers, decimals, nan and inf, else text);
+// the server converts them to the member's parameter types.
 // Exit status: 0 done; 1 the server raised an error (one-shot mode; on standard error as
 // "0x80040402 source: description"); 2 anything else (usage, no such ProgID, bus failure).
 #include <QCoreApplication>
