@@ -173,16 +173,20 @@ ValueType ResultType() {
     }
 }
 
+// Argument I of a member function of signature S, from the converted arguments.
+template <class S, size_t I>
+auto Arg(Args args) {
+    return Wire<Plain<std::tuple_element_t<I, typename S::Params>>>::FromArg(args[I]);
+}
+
 template <class S, class Device, class F, size_t... I>
 QVariant Run(Device& device, F function, Args args, std::index_sequence<I...>) {
     using Result = typename S::Result;
     if constexpr (std::is_void_v<Result>) {
-        (device.*
-         function)(Wire<Plain<std::tuple_element_t<I, typename S::Params>>>::FromArg(args[I])...);
+        (device.*function)(Arg<S, I>(args)...);
         return QVariant();
     } else {
-        return Wire<Plain<Result>>::ToResult((device.*function)(
-            Wire<Plain<std::tuple_element_t<I, typename S::Params>>>::FromArg(args[I])...));
+        return Wire<Plain<Result>>::ToResult((device.*function)(Arg<S, I>(args)...));
     }
 }
 
