@@ -23,6 +23,30 @@ function(korvex_add_gtest target)
     LABELS "${ARG_LABELS}")
 endfunction()
 
+# Programs that only tests run. They never land in the program folder (build/bin), which holds
+# what ships.
+set(KORVEX_TEST_BIN_DIR ${CMAKE_BINARY_DIR}/testbin)
+
+# korvex_add_test_program(<program> SOURCES ... [LIBS ...] [DRIVER])
+# A test-only program in build/testbin; tests find it through $<TARGET_FILE:program>. DRIVER: it
+# starts like a driver, loading libtkl.so and starting korvex-hub from its own folder, so links to
+# the program folder's two are made beside it.
+function(korvex_add_test_program program)
+  cmake_parse_arguments(ARG "DRIVER" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${program} ${ARG_SOURCES})
+  target_link_libraries(${program} PRIVATE ${ARG_LIBS})
+  set_target_properties(${program} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${KORVEX_TEST_BIN_DIR})
+  if(ARG_DRIVER)
+    add_dependencies(${program} tkl korvex-hub)
+    add_custom_command(TARGET ${program} POST_BUILD
+      COMMAND ${CMAKE_COMMAND} -E create_symlink $<TARGET_FILE:tkl>
+              ${KORVEX_TEST_BIN_DIR}/$<TARGET_FILE_NAME:tkl>
+      COMMAND ${CMAKE_COMMAND} -E create_symlink $<TARGET_FILE:korvex-hub>
+              ${KORVEX_TEST_BIN_DIR}/$<TARGET_FILE_NAME:korvex-hub>
+      VERBATIM)
+  endif()
+endfunction()
+
 # korvex_add_benchmark(<target> SOURCES ... [LIBS ...])
 function(korvex_add_benchmark target)
   if(NOT KORVEX_BENCHMARKS)

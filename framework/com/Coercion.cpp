@@ -84,7 +84,9 @@ CoerceStatus ToInteger(const QVariant& in, int64_t lo, int64_t hi, int64_t& out)
     return CoerceStatus::Mismatch;
 }
 
-CoerceStatus CoerceScalar(const QVariant& in, ValueType type, QVariant& out) {
+enum class NonFinite { Refused, Kept };
+
+CoerceStatus CoerceScalar(const QVariant& in, ValueType type, NonFinite nonFinite, QVariant& out) {
     const int id = in.metaType().id();
     switch (type) {
         case ValueType::Bool: {
@@ -115,12 +117,12 @@ CoerceStatus CoerceScalar(const QVariant& in, ValueType type, QVariant& out) {
             return s;
         }
         case ValueType::Double: {
-            if (id == QMetaType::Double) {
-                out = in;
-                return CoerceStatus::Ok;
-            }
-            if (id == QMetaType::Float) {
-                out = QVariant(static_cast<double>(in.toFloat()));
+            if (id == QMetaType::Double || id == QMetaType::Float) {
+                const double d = in.toDouble();
+                if (nonFinite == NonFinite::Refused && !std::isfinite(d)) {
+                    return CoerceStatus::Mismatch;
+                }
+                out = QVariant(d);
                 return CoerceStatus::Ok;
             }
             int64_t v = 0;
@@ -188,14 +190,12 @@ QVariant ListOf(const QVariantList& typed) {
     return QVariant::fromValue(list);
 }
 
-}  // namespace
-
-CoerceStatus Coerce(const QVariant& in, ValueType type, QVariant& out) {
+CoerceStatus Convert(const QVariant& in, ValueType type, NonFinite nonFinite, QVariant& out) {
     if (type == ValueType::Empty) {
         out = QVariant();
         return CoerceStatus::Ok;
     }
-    if (!IsArray(type)) return CoerceScalar(in, type, out);
+    if (!IsArray(type)) return CoerceScalar(in, type, nonFinite, out);
 
     QVariantList elements;
     if (!Elements(in, elements)) return CoerceStatus::Mismatch;
@@ -204,7 +204,7 @@ CoerceStatus Coerce(const QVariant& in, ValueType type, QVariant& out) {
     typed.reserve(elements.size());
     for (const QVariant& e : elements) {
         QVariant converted;
-        const CoerceStatus s = CoerceScalar(e, element, converted);
+        const CoerceStatus s = CoerceScalar(e, element, nonFinite, converted);
         if (s != CoerceStatus::Ok) return s;
         typed.push_back(std::move(converted));
     }
@@ -231,6 +231,16 @@ CoerceStatus Coerce(const QVariant& in, ValueType type, QVariant& out) {
     return CoerceStatus::Ok;
 }
 
+}  // namespace
+
+CoerceStatus Coerce(const QVariant& in, ValueType type, QVariant& out) {
+    return Convert(in, type, NonFinite::Refused, out);
+}
+
+CoerceStatus CoerceResult(const QVariant& in, ValueType type, QVariant& out) {
+    return Convert(in, type, NonFinite::Kept, out);
+}
+
 QString DescribeValue(const QVariant& value) {
     const int id = value.metaType().id();
     if (!value.isValid()) return QStringLiteral("nothing");
@@ -240,8 +250,10 @@ QString DescribeValue(const QVariant& value) {
                               : QStringLiteral("False (boolean)");
     }
     if (id == QMetaType::Double) {
-        return QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest) +
-               QStringLiteral(" (double)");
+        const double d = value.toDouble();
+        return QString::number(d, 'g', QLocale::FloatingPointShortest) +
+               (std::isfinite(d) ? QStringLiteral(" (double)")
+                                 : QStringLiteral(" (not a finite number)"));
     }
     if (IsIntegerType(value)) return value.toString() + QStringLiteral(" (integer)");
     QVariantList elements;

@@ -9,6 +9,8 @@
 //    text-typed callers such as korvex-call send "42" as a number;
 //  - for arrays, any array whose elements each convert by the rules above.
 // Text is never parsed as a number: "abc", and also "1", for a Double is a mismatch.
+// An argument for a Double (alone or in an array) must be finite: NaN and the infinities are a
+// mismatch, so that no handler sees them. A result may be any double.
 #pragma once
 
 #include <QString>
@@ -20,10 +22,15 @@ namespace korvex::com {
 
 enum class CoerceStatus { Ok, Mismatch, Overflow };
 
-// On Ok, `out` holds the value in the representation handlers receive (see ValueType).
+// An argument for a parameter of `type`. On Ok, `out` holds the value in the representation
+// handlers receive (see ValueType).
 CoerceStatus Coerce(const QVariant& in, ValueType type, QVariant& out);
 
-// Short description of a value for error texts: "\"abc\" (string)", "40000 (integer)".
+// A handler's result for a result of `type`: as Coerce, but NaN and the infinities pass.
+CoerceStatus CoerceResult(const QVariant& in, ValueType type, QVariant& out);
+
+// Short description of a value for error texts: "\"abc\" (string)", "40000 (integer)",
+// "nan (not a finite number)".
 QString DescribeValue(const QVariant& value);
 
 }  // namespace korvex::com

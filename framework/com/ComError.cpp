@@ -17,10 +17,6 @@ QString FormatErrorMessage(const KorvexError& error) {
         .arg(HexNumber(error.Number()), source, error.Description());
 }
 
-QDBusMessage ErrorReply(const QDBusMessage& call, const KorvexError& error) {
-    return call.createErrorReply(QLatin1String(kErrorName), FormatErrorMessage(error));
-}
-
 std::optional<KorvexError> ParseError(const QString& errorName, const QString& message) {
     if (errorName != QLatin1String(kErrorName)) return std::nullopt;
     const qsizetype tab1 = message.indexOf(QLatin1Char('\t'));

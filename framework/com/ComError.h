@@ -1,7 +1,6 @@
 // How a korvex::KorvexError travels over D-Bus, and the errors the server itself raises.
 #pragma once
 
-#include <QDBusMessage>
 #include <QString>
 #include <cstdint>
 #include <optional>
@@ -24,16 +23,14 @@ inline constexpr uint32_t InvalidArg = 0x80070057;     // kind other than get, l
 inline constexpr uint32_t Unexpected = 0x80004005;     // a handler failed with another exception
 }  // namespace dispatch_err
 
-// "0x%08X<TAB>source<TAB>description". Tabs inside the source become spaces, so that the
-// message always splits back into the same three parts.
+// "0x%08X<TAB>source<TAB>description", the message of the error reply: the one place where a
+// KorvexError becomes a D-Bus error. Tabs inside the source become spaces, so that the message
+// always splits back into the same three parts.
 QString FormatErrorMessage(const KorvexError& error);
 
-// The error reply to `call` for `error`: the one place where a KorvexError becomes a D-Bus
-// error.
-QDBusMessage ErrorReply(const QDBusMessage& call, const KorvexError& error);
-
-// Reads back an error sent by ErrorReply; nullopt for any other error name or a message that
-// does not have the three parts.
+// Reads back the KorvexError of an error reply (name kErrorName, message as formatted by
+// FormatErrorMessage); nullopt for any other error name or a message that does not have the
+// three parts.
 std::optional<KorvexError> ParseError(const QString& errorName, const QString& message);
 
 // "0x80040402 source: description", the form tools print.

@@ -105,7 +105,7 @@ QVariant Invoke(const DeviceClass& cls, DeviceObject& object, QStringView kindTe
 
     if (member->result == ValueType::Empty) return QVariant();
     QVariant result;
-    if (Coerce(raw, member->result, result) != CoerceStatus::Ok) {
+    if (CoerceResult(raw, member->result, result) != CoerceStatus::Ok) {
         throw KorvexError(dispatch_err::Unexpected, cls.progId,
                           QStringLiteral("%1 returned %2 instead of a %3")
                               .arg(member->name, DescribeValue(raw), TypeName(member->result)));

@@ -10,8 +10,8 @@ struct DBusMessage;
 
 namespace korvex::com {
 
-// Reads the (s kind, s member, av args) of an Invoke call; the args decoded as DecodeArgs
-// does. False when the message has another signature.
+// Reads the (s kind, s member, av args) of an Invoke call; the args decoded as DecodeWire
+// decodes QtDBus values. False when the message has another signature.
 bool ReadInvokeArgs(DBusMessage* call, QString& kind, QString& member, QList<QVariant>& args);
 
 // Appends the `v` of an Invoke reply for a typed result (QVariant() for no value: an empty

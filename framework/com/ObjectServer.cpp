@@ -2,14 +2,11 @@
 
 #include "framework/com/ServerEndpoint.h"
 #include "framework/com/ServiceFiles.h"
-#include "framework/com/WireValue.h"
 
 namespace korvex::com {
 
 ObjectServer::ObjectServer(QString busAddress, QObject* parent)
-    : QObject(parent), busAddress_(std::move(busAddress)) {
-    RegisterWireTypes();
-}
+    : QObject(parent), busAddress_(std::move(busAddress)) {}
 
 ObjectServer::~ObjectServer() = default;
 

@@ -1,5 +1,6 @@
 #include "framework/com/ServiceFiles.h"
 
+#include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
 #include <QDir>
@@ -53,7 +54,8 @@ bool WriteServiceFile(const QString& progId, const QString& programPath, QString
     return true;
 }
 
-void AskBusToReload(const QDBusConnection& bus, bool wait) {
+void AskBusToReload(bool wait) {
+    QDBusConnection bus = QDBusConnection::sessionBus();
     const QDBusMessage reload = QDBusMessage::createMethodCall(
         QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
         QStringLiteral("org.freedesktop.DBus"), QStringLiteral("ReloadConfig"));

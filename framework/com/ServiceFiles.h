@@ -2,7 +2,6 @@
 // one of its ProgIDs.
 #pragma once
 
-#include <QDBusConnection>
 #include <QString>
 
 namespace korvex::com {
@@ -17,8 +16,8 @@ QString ServiceFileText(const QString& progId, const QString& programPath);
 // Writes ServicesDir()/<progId>.service, creating the folder; leaves an identical file alone.
 bool WriteServiceFile(const QString& progId, const QString& programPath, QString* error = nullptr);
 
-// Asks the bus to read its configuration and service files again. `wait`: block until the
-// bus answered (for a program about to exit), otherwise fire and forget.
-void AskBusToReload(const QDBusConnection& bus, bool wait = false);
+// Asks the session bus to read its configuration and service files again. `wait`: block until
+// the bus answered (for a program about to exit), otherwise fire and forget.
+void AskBusToReload(bool wait = false);
 
 }  // namespace korvex::com

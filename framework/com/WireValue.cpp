@@ -62,22 +62,6 @@ QVariant DecodeWire(const QVariant& value) {
     return value;
 }
 
-bool DecodeArgs(const QVariant& value, QList<QVariant>& out) {
-    out.clear();
-    if (value.metaType() != QMetaType::fromType<QDBusArgument>()) return false;
-    const QDBusArgument arg = value.value<QDBusArgument>();
-    if (arg.currentType() != QDBusArgument::ArrayType) return false;
-    arg.beginArray();
-    while (!arg.atEnd()) out.push_back(DecodeCurrent(arg));
-    arg.endArray();
-    return true;
-}
-
-QVariant EncodeResult(const QVariant& typedResult) {
-    if (!typedResult.isValid()) return QVariant::fromValue(QDBusVariant(QVariant(QVariantList())));
-    return QVariant::fromValue(QDBusVariant(typedResult));
-}
-
 QVariant DecodeResult(const QVariant& replyArgument) {
     QVariant inner = replyArgument;
     if (inner.metaType() == QMetaType::fromType<QDBusVariant>()) {

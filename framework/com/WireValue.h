@@ -22,18 +22,12 @@ struct OpaqueWireValue {
 // accepts them).
 QVariant DecodeWire(const QVariant& value);
 
-// Decodes the `av` argument of Invoke into `out`. False when `value` is not an array.
-bool DecodeArgs(const QVariant& value, QList<QVariant>& out);
-
-// The `v` of a reply for a typed result (QVariant() for no value), ready for createReply.
-QVariant EncodeResult(const QVariant& typedResult);
-
 // Client side: the decoded result of a reply's `v`; QVariant() when the member returned no
 // value.
 QVariant DecodeResult(const QVariant& replyArgument);
 
-// Makes QtDBus able to send the typed array results (QList<bool>, QList<short>, ...). Called
-// by the server and by clients before their first call; cheap after the first time.
+// Makes QtDBus able to send typed arrays (QList<bool>, QList<short>, ...). Called by Qt D-Bus
+// clients before their first call; cheap after the first time.
 void RegisterWireTypes();
 
 }  // namespace korvex::com

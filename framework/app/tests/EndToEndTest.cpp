@@ -1,4 +1,4 @@
-// The real programs together: korvex-minimal-driver from the program folder, the real hub and
+// The real programs together: korvex-minimal-driver from the test program folder, the real hub and
 // libtkl.so, on a message bus of the suite's own whose activation folder is a temporary one, so
 // that a client's CreateObject starts the program through the file the program wrote.
 #include <gtest/gtest.h>
@@ -28,7 +28,7 @@ namespace {
 
 const QString kProgId = QString::fromLatin1(kMinimalProgId);
 const QString kBinDir = QStringLiteral(KORVEX_BIN_DIR);
-const QString kDriver = kBinDir + QStringLiteral("/korvex-minimal-driver");
+const QString kDriver = QStringLiteral(KORVEX_MINIMAL_DRIVER);
 
 std::string DriverKey() {
     return SettingsPath(QStringLiteral("Korvex"), kProgId, {}).toStdString();

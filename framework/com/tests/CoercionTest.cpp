@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QStringList>
+#include <cmath>
 #include <limits>
 
 #include "framework/com/Coercion.h"
@@ -9,6 +10,9 @@ namespace korvex::com {
 namespace {
 
 using VT = ValueType;
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
 
 struct ScalarCase {
     const char* what;
@@ -30,6 +34,11 @@ TEST(Coerce, ScalarsFollowTheLosslessRules) {
         {"text for double", QStringLiteral("abc"), VT::Double, CoerceStatus::Mismatch, {}},
         {"numeric text for double", QStringLiteral("1"), VT::Double, CoerceStatus::Mismatch, {}},
         {"bool for double", true, VT::Double, CoerceStatus::Mismatch, {}},
+        {"NaN for double", kNaN, VT::Double, CoerceStatus::Mismatch, {}},
+        {"infinity for double", kInf, VT::Double, CoerceStatus::Mismatch, {}},
+        {"-infinity for double", -kInf, VT::Double, CoerceStatus::Mismatch, {}},
+        {"largest double", std::numeric_limits<double>::max(), VT::Double, CoerceStatus::Ok,
+         std::numeric_limits<double>::max()},
         {"int16 edge high", 32767, VT::Int16, CoerceStatus::Ok,
          QVariant::fromValue<int16_t>(32767)},
         {"int16 edge low", -32768, VT::Int16, CoerceStatus::Ok,
@@ -41,11 +50,7 @@ TEST(Coerce, ScalarsFollowTheLosslessRules) {
         {"whole double for int16", 3.0, VT::Int16, CoerceStatus::Ok,
          QVariant::fromValue<int16_t>(3)},
         {"fractional double for int16", 3.5, VT::Int16, CoerceStatus::Mismatch, {}},
-        {"NaN for int32",
-         std::numeric_limits<double>::quiet_NaN(),
-         VT::Int32,
-         CoerceStatus::Mismatch,
-         {}},
+        {"NaN for int32", kNaN, VT::Int32, CoerceStatus::Mismatch, {}},
         {"uint64 max for int32",
          QVariant::fromValue(std::numeric_limits<qulonglong>::max()),
          VT::Int32,
@@ -108,14 +113,28 @@ TEST(Coerce, ArraysConvertElementWise) {
     EXPECT_EQ(Coerce(QVariantList{1, 40000}, VT::Int16Array, out), CoerceStatus::Overflow);
     EXPECT_EQ(Coerce(QVariantList{1.0, QStringLiteral("x")}, VT::DoubleArray, out),
               CoerceStatus::Mismatch);
+    EXPECT_EQ(Coerce(QVariantList{1.0, -kInf}, VT::DoubleArray, out), CoerceStatus::Mismatch);
     EXPECT_EQ(Coerce(5, VT::Int32Array, out), CoerceStatus::Mismatch);
     EXPECT_EQ(Coerce(QVariantList{QVariantList{1}}, VT::Int32Array, out), CoerceStatus::Mismatch);
+}
+
+TEST(Coerce, AResultMayBeNaNOrInfinite) {
+    // A reading the device does not have may be NaN; only arguments are held to finite values.
+    QVariant out;
+    ASSERT_EQ(CoerceResult(kNaN, VT::Double, out), CoerceStatus::Ok);
+    EXPECT_TRUE(std::isnan(out.toDouble()));
+    ASSERT_EQ(CoerceResult(QVariant::fromValue(QList<double>{kInf}), VT::DoubleArray, out),
+              CoerceStatus::Ok);
+    EXPECT_EQ(out.value<QList<double>>(), QList<double>{kInf});
+    EXPECT_EQ(CoerceResult(70000, VT::Int16, out), CoerceStatus::Overflow);
 }
 
 TEST(Coerce, DescribeValueNamesValueAndType) {
     EXPECT_EQ(DescribeValue(QStringLiteral("abc")), QStringLiteral("\"abc\" (string)"));
     EXPECT_EQ(DescribeValue(40000), QStringLiteral("40000 (integer)"));
     EXPECT_EQ(DescribeValue(2.5), QStringLiteral("2.5 (double)"));
+    EXPECT_EQ(DescribeValue(kNaN), QStringLiteral("nan (not a finite number)"));
+    EXPECT_EQ(DescribeValue(-kInf), QStringLiteral("-inf (not a finite number)"));
     EXPECT_EQ(DescribeValue(true), QStringLiteral("True (boolean)"));
     EXPECT_EQ(DescribeValue(QVariantList{1, 2}), QStringLiteral("an array of 2"));
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <stdexcept>
 
 #include "framework/com/ComError.h"
@@ -115,6 +116,21 @@ TEST_F(DispatchTest, MalformedInvokeIsRefusedWithAClearErrorAndChangesNothing) {
         {"call",
          "Sum",
          {QVariantList{1, QStringLiteral("x")}},
+         dispatch_err::TypeMismatch,
+         "cannot be converted to double array"},
+        {"call",
+         "Move",
+         {std::numeric_limits<double>::quiet_NaN()},
+         dispatch_err::TypeMismatch,
+         "Argument 1 of Move: nan (not a finite number) cannot be converted to double"},
+        {"call",
+         "MoveAbsolute",
+         {-std::numeric_limits<double>::infinity()},
+         dispatch_err::TypeMismatch,
+         "Argument 1 of MoveAbsolute: -inf (not a finite number) cannot be converted to double"},
+        {"call",
+         "Sum",
+         {QVariantList{1, std::numeric_limits<double>::infinity()}},
          dispatch_err::TypeMismatch,
          "cannot be converted to double array"},
     };

@@ -3,7 +3,6 @@
 //   korvex-com-testserver --register-only           write the activation files and exit
 // Started by the bus (-Embedding), it exits when its last object is released.
 #include <QCoreApplication>
-#include <QDBusConnection>
 #include <QTimer>
 #include <cstdio>
 
@@ -26,7 +25,7 @@ int main(int argc, char** argv) {
                 return 2;
             }
         }
-        AskBusToReload(QDBusConnection::sessionBus(), /*wait=*/true);
+        AskBusToReload(/*wait=*/true);
         return 0;
     }
 

@@ -1,4 +1,4 @@
-#include "platform/tools/call/ComClient.h"
+#include "framework/com/ComClient.h"
 
 #include <QDBusMessage>
 #include <QDBusObjectPath>
@@ -7,7 +7,7 @@
 #include "framework/com/ComError.h"
 #include "framework/com/WireValue.h"
 
-namespace korvex::call {
+namespace korvex::com {
 namespace {
 
 constexpr int kCreateTimeoutMs = 120000;  // includes starting the program
@@ -15,11 +15,11 @@ constexpr int kNoTimeout = INT_MAX;       // a member may open a dialog and wait
 
 }  // namespace
 
-ComClient::ComClient(QDBusConnection bus) : bus_(std::move(bus)) { com::RegisterWireTypes(); }
+ComClient::ComClient(QDBusConnection bus) : bus_(std::move(bus)) { RegisterWireTypes(); }
 
-bool ComClient::Check(const QDBusMessage& reply, Failure* failure) const {
+bool ComClient::Check(const QDBusMessage& reply, ClientFailure* failure) const {
     if (reply.type() == QDBusMessage::ReplyMessage) return true;
-    failure->com = com::ParseError(reply.errorName(), reply.errorMessage());
+    failure->com = ParseError(reply.errorName(), reply.errorMessage());
     if (failure->com) return false;
     if (reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown")) {
         failure->message = QStringLiteral(
@@ -34,7 +34,7 @@ bool ComClient::Check(const QDBusMessage& reply, Failure* failure) const {
     return false;
 }
 
-bool ComClient::Create(const QString& progId, Failure* failure) {
+bool ComClient::Create(const QString& progId, ClientFailure* failure) {
     progId_ = progId;
     if (!bus_.isConnected()) {
         failure->message =
@@ -61,18 +61,17 @@ bool ComClient::Create(const QString& progId, Failure* failure) {
 }
 
 bool ComClient::Invoke(const QString& kind, const QString& member, const QVariantList& args,
-                       QVariant* result, Failure* failure) {
+                       QVariant* result, ClientFailure* failure) {
     QDBusMessage call = QDBusMessage::createMethodCall(
         server_, path_, QStringLiteral("org.korvex.Dispatch"), QStringLiteral("Invoke"));
     call << kind << member << QVariant(args);
     const QDBusMessage reply = bus_.call(call, QDBus::Block, kNoTimeout);
     if (!Check(reply, failure)) return false;
-    *result =
-        reply.arguments().isEmpty() ? QVariant() : com::DecodeResult(reply.arguments().first());
+    *result = reply.arguments().isEmpty() ? QVariant() : DecodeResult(reply.arguments().first());
     return true;
 }
 
-bool ComClient::Release(Failure* failure) {
+bool ComClient::Release(ClientFailure* failure) {
     const QDBusMessage reply = bus_.call(
         QDBusMessage::createMethodCall(server_, path_, QStringLiteral("org.korvex.Dispatch"),
                                        QStringLiteral("Release")),
@@ -80,4 +79,4 @@ bool ComClient::Release(Failure* failure) {
     return Check(reply, failure);
 }
 
-}  // namespace korvex::call
+}  // namespace korvex::com

@@ -1,8 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QStringList>
+#include <QtNumeric>
 
-#include "platform/tools/call/CallText.h"
+#include "tools/call/CallText.h"
 
 namespace korvex::call {
 namespace {
@@ -29,8 +30,13 @@ TEST(TypedArgument, TypesFollowTheText) {
         {"2e3", 2000.0},
         {"abc", QStringLiteral("abc")},
         {"1.2.3", QStringLiteral("1.2.3")},
-        {"nan", QStringLiteral("nan")},
-        {"inf", QStringLiteral("inf")},
+        {"nan", qQNaN()},
+        {"NaN", qQNaN()},
+        {"inf", qInf()},
+        {"-inf", -qInf()},
+        {"+Infinity", qInf()},
+        {"-nan", QStringLiteral("-nan")},
+        {"infin", QStringLiteral("infin")},
         {"0x10", QStringLiteral("0x10")},
         {"", QString()},
         {"Truex", QStringLiteral("Truex")},
@@ -39,7 +45,12 @@ TEST(TypedArgument, TypesFollowTheText) {
         SCOPED_TRACE(c.text);
         const QVariant v = TypedArgument(QString::fromLatin1(c.text));
         EXPECT_EQ(v.metaType(), c.expected.metaType());
-        EXPECT_EQ(v, c.expected);
+        if (c.expected.metaType() == QMetaType::fromType<double>() &&
+            qIsNaN(c.expected.toDouble())) {
+            EXPECT_TRUE(qIsNaN(v.toDouble()));
+        } else {
+            EXPECT_EQ(v, c.expected);
+        }
     }
 }
 

@@ -7,8 +7,8 @@
 //   "let Reverse True"), all on one object, and answers each line at once with
 //   "ok <json>" or "error 0x........ source: description". Empty lines and lines starting
 //   with # are skipped. Double quotes group words into one text argument.
-// Arguments are typed from their text (True/False, integers, decimals, else text); the server
-// converts them to the member's parameter types.
+// Arguments are typed from their text (True/False, integers, decimals, nan and inf, else text);
+// the server converts them to the member's parameter types.
 // Exit status: 0 done; 1 the server raised an error (one-shot mode; on standard error as
 // "0x80040402 source: description"); 2 anything else (usage, no such ProgID, bus failure).
 #include <QCoreApplication>
@@ -17,13 +17,13 @@
 #include <iostream>
 #include <string>
 
+#include "framework/com/ComClient.h"
 #include "framework/com/ComError.h"
-#include "platform/tools/call/CallText.h"
-#include "platform/tools/call/ComClient.h"
+#include "tools/call/CallText.h"
 
 using korvex::KorvexError;
-using korvex::call::ComClient;
-using korvex::call::Failure;
+using korvex::com::ClientFailure;
+using korvex::com::ComClient;
 
 namespace {
 
@@ -56,7 +56,7 @@ int OneShot(ComClient& client, const QString& progId, const QStringList& op) {
     QVariantList args;
     for (qsizetype i = 2; i < op.size(); ++i) args << korvex::call::TypedArgument(op[i]);
 
-    Failure failure;
+    ClientFailure failure;
     if (!client.Create(progId, &failure)) {
         if (failure.com) {
             Write(stderr, korvex::com::ToDisplayText(*failure.com) + QLatin1Char('\n'));
@@ -76,7 +76,7 @@ int OneShot(ComClient& client, const QString& progId, const QStringList& op) {
         Write(stderr, QStringLiteral("korvex-call: %1\n").arg(failure.message));
         status = kOtherFailure;
     }
-    Failure releaseFailure;
+    ClientFailure releaseFailure;
     if (!client.Release(&releaseFailure) && status == kOk) {
         Write(stderr, QStringLiteral("korvex-call: release failed: %1\n")
                           .arg(releaseFailure.com ? korvex::com::ToDisplayText(*releaseFailure.com)
@@ -108,7 +108,7 @@ QString Answer(ComClient& client, const QString& line) {
                                   : korvex::call::TypedArgument(tokens[i].text));
     }
     QVariant result;
-    Failure failure;
+    ClientFailure failure;
     if (client.Invoke(kind, tokens[1].text, args, &result, &failure)) {
         return QStringLiteral("ok ") + korvex::call::JsonText(result) + QLatin1Char('\n');
     }
@@ -120,7 +120,7 @@ QString Answer(ComClient& client, const QString& line) {
 }
 
 int FromStandardInput(ComClient& client, const QString& progId) {
-    Failure failure;
+    ClientFailure failure;
     if (!client.Create(progId, &failure)) {
         Write(stderr,
               QStringLiteral("korvex-call: %1\n")

@@ -7,8 +7,11 @@
 #include "framework/com/tests/MinimalDriver.h"
 #include "framework/com/tests/ProcessFixture.h"
 
-namespace korvex::com::testing {
+namespace korvex::call {
 namespace {
+
+using com::testing::kDeviceProgId;
+using com::testing::ProcessFixture;
 
 struct CallRun {
     int exitCode = -1;
@@ -86,6 +89,15 @@ TEST_F(KorvexCallTest, OneShotErrorsGoToStandardErrorWithTheirExitStatus) {
          "0x80020003 KorvexTest.Device: Nope is not a member"},
         {{"KorvexTest.Device", "call", "MoveAbsolute", "abc"}, 1, "0x80020005 KorvexTest.Device: "},
         {{"KorvexTest.Device", "let", "timer", "40000", "1"}, 1, "0x8002000A KorvexTest.Device: "},
+        // NaN and the infinities are sent as numbers and refused by the server for a double.
+        {{"KorvexTest.Device", "call", "Move", "nan"},
+         1,
+         "0x80020005 KorvexTest.Device: Argument 1 of Move: nan (not a finite number) cannot be "
+         "converted to double\n"},
+        {{"KorvexTest.Device", "call", "MoveAbsolute", "inf"},
+         1,
+         "0x80020005 KorvexTest.Device: Argument 1 of MoveAbsolute: inf (not a finite number)"},
+        {{"KorvexTest.Device", "call", "MoveAbsolute", "-inf"}, 1, "0x80020005 "},
         {{"No.Such.ProgId", "get", "Position"}, 2, "korvex-call: no program serves No.Such.ProgId"},
         {{"KorvexTest.Device", "frob", "Position"}, 2, "usage: korvex-call"},
         {{"KorvexTest.Device", "get"}, 2, "usage: korvex-call"},
@@ -114,6 +126,8 @@ TEST_F(KorvexCallTest, OneShotErrorsGoToStandardErrorWithTheirExitStatus) {
 
     // Every one-shot call released its object.
     EXPECT_EQ(Device({"get", "ClientCount"}).out, QStringLiteral("1\n"));
+    // No refused call reached the device.
+    EXPECT_EQ(Device({"get", "Position"}).out, QStringLiteral("0\n"));
 }
 
 TEST_F(KorvexCallTest, OneShotStartsARegisteredProgramThatIsNotRunning) {
@@ -202,4 +216,4 @@ TEST_F(KorvexCallTest, StandardInputModeWithoutTheProgramFailsAtOnce) {
 }
 
 }  // namespace
-}  // namespace korvex::com::testing
+}  // namespace korvex::call

@@ -1,4 +1,5 @@
-// One device object of one ProgID, seen from a client program.
+// One device object of one ProgID, seen from a client program (korvex-call, a gateway): creates
+// it through the class factory, invokes its members and releases it, over Qt D-Bus.
 #pragma once
 
 #include <QDBusConnection>
@@ -8,9 +9,9 @@
 
 #include "framework/core/KorvexError.h"
 
-namespace korvex::call {
+namespace korvex::com {
 
-struct Failure {
+struct ClientFailure {
     std::optional<KorvexError> com;  // the server's error with number, source, description
     QString message;                 // otherwise: what went wrong on the bus
 };
@@ -20,14 +21,15 @@ class ComClient {
     explicit ComClient(QDBusConnection bus);
 
     // Creates the object; the bus starts the program when it is registered but not running.
-    bool Create(const QString& progId, Failure* failure);
-    // `result` is QVariant() for no value.
+    bool Create(const QString& progId, ClientFailure* failure);
+    // `args` are sent as they are and converted by the server to the parameter types.
+    // `result` is QVariant() for no value, arrays come as QVariantList (see WireValue.h).
     bool Invoke(const QString& kind, const QString& member, const QVariantList& args,
-                QVariant* result, Failure* failure);
-    bool Release(Failure* failure);
+                QVariant* result, ClientFailure* failure);
+    bool Release(ClientFailure* failure);
 
   private:
-    bool Check(const QDBusMessage& reply, Failure* failure) const;
+    bool Check(const QDBusMessage& reply, ClientFailure* failure) const;
 
     QDBusConnection bus_;
     QString progId_;
@@ -35,4 +37,4 @@ class ComClient {
     QString path_;
 };
 
-}  // namespace korvex::call
+}  // namespace korvex::com

@@ -1,4 +1,4 @@
-#include "platform/tools/call/CallText.h"
+#include "tools/call/CallText.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -57,8 +57,17 @@ QVariant TypedArgument(const QString& text) {
     static const QRegularExpression integer(QStringLiteral("^[+-]?[0-9]+$"));
     static const QRegularExpression decimal(
         QStringLiteral("^[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][+-]?[0-9]+)?$"));
+    static const QRegularExpression infinity(QStringLiteral("^([+-]?)inf(inity)?$"),
+                                             QRegularExpression::CaseInsensitiveOption);
     if (text.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0) return true;
     if (text.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0) return false;
+    if (text.compare(QLatin1String("nan"), Qt::CaseInsensitive) == 0) {
+        return QVariant(std::numeric_limits<double>::quiet_NaN());
+    }
+    if (const QRegularExpressionMatch m = infinity.match(text); m.hasMatch()) {
+        const double inf = std::numeric_limits<double>::infinity();
+        return QVariant(m.captured(1) == QLatin1String("-") ? -inf : inf);
+    }
     if (integer.match(text).hasMatch()) {
         bool ok = false;
         const qlonglong v = text.toLongLong(&ok);

@@ -9,7 +9,9 @@ namespace korvex::call {
 
 // The typed argument for a text: "True"/"False" (any case) a boolean; an integer an int32
 // (int64 when it does not fit, a double beyond that); a decimal ("1.5", "-.5", "2e3") a
-// double; anything else the text itself. The server converts to the parameter type.
+// double; "nan", "inf", "infinity" (any case, inf signed) the double NaN or infinity, so that
+// they reach the server to be judged there; anything else the text itself. The server converts
+// to the parameter type.
 QVariant TypedArgument(const QString& text);
 
 struct Token {
