@@ -70,3 +70,75 @@ function(korvex_add_driver program)
   # The link library and the hub are loaded and started at run time, never linked.
   add_dependencies(${program} tkl korvex-hub)
 endfunction()
+
+# korvex_add_driver_family(<family> PROGRAMS <program> <definition> [<program> <definition>...]
+#                          [E2E_TIMEOUT <seconds>])
+# A driver folder of the standard shape, every part's sources beside their headers, included
+# from the project root as "<family>/<part>/Name.h":
+#   texts/   the string table                  -> korvex_<family>_texts  (framework core)
+#   core/    state, hardware layer, settings,  -> korvex_<family>_core   (framework core; no
+#            device logic                                                 widgets)
+#   device/  the classes on the bus            -> korvex_<family>_device (core, bus server)
+#   ui/      the windows                       -> korvex_<family>_ui     (core, texts, framework
+#                                                                         windows)
+#   app/     what the program plugs into       -> korvex_<family>_app    (ui, device, start-up)
+#            start-up; app/main.cpp is the entry of every program
+# One program per PROGRAMS pair, in the program folder, built from app/main.cpp with its
+# compile definition (the build's port). Tests: <part>/tests/*.cpp make <family>_<part>_tests
+# on the test kit; tests/*.cpp make <family>_end_to_end_test, run on a private bus against the
+# real programs, the hub and the tools.
+function(korvex_add_driver_family family)
+  cmake_parse_arguments(ARG "" "E2E_TIMEOUT" "PROGRAMS" ${ARGN})
+  set(dir ${CMAKE_CURRENT_SOURCE_DIR})
+  set(links_texts korvex_framework_core)
+  set(links_core korvex_framework_core)
+  set(links_device korvex_${family}_core korvex_framework_com)
+  set(links_ui korvex_${family}_core korvex_${family}_texts korvex_framework_ui Qt6::Widgets)
+  set(links_app korvex_${family}_ui korvex_${family}_device korvex_framework_app)
+  foreach(part texts core device ui app)
+    file(GLOB sources CONFIGURE_DEPENDS ${dir}/${part}/*.cpp ${dir}/${part}/*.h)
+    list(FILTER sources EXCLUDE REGEX "/app/main\\.cpp$")
+    if(NOT sources)
+      continue()
+    endif()
+    add_library(korvex_${family}_${part} STATIC ${sources})
+    target_include_directories(korvex_${family}_${part} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(korvex_${family}_${part} PUBLIC ${links_${part}})
+  endforeach()
+
+  set(programs ${ARG_PROGRAMS})
+  while(programs)
+    list(POP_FRONT programs program definition)
+    korvex_add_driver(${program} SOURCES ${dir}/app/main.cpp LIBS korvex_${family}_app
+                      DEFINITIONS ${definition})
+    list(APPEND program_targets ${program})
+  endwhile()
+
+  if(TARGET korvex_${family}_texts)
+    set(texts_lib korvex_${family}_texts)
+  endif()
+  foreach(part texts core device ui app)
+    file(GLOB tests CONFIGURE_DEPENDS ${dir}/${part}/tests/*.cpp)
+    if(tests)
+      korvex_add_gtest(${family}_${part}_tests DBUS
+        SOURCES ${tests}
+        LIBS korvex_${family}_${part} ${texts_lib} korvex_framework_testing korvex_app_test_support
+             korvex_test_main Qt6::Test
+        LABELS ${family})
+    endif()
+  endforeach()
+  file(GLOB tests CONFIGURE_DEPENDS ${dir}/tests/*.cpp)
+  if(tests)
+    if(NOT ARG_E2E_TIMEOUT)
+      set(ARG_E2E_TIMEOUT 240)
+    endif()
+    korvex_add_gtest(${family}_end_to_end_test DBUS
+      SOURCES ${tests}
+      LIBS korvex_e2e_support korvex_test_main
+      TIMEOUT ${ARG_E2E_TIMEOUT}
+      LABELS ${family})
+    # The tools (tools/) are defined after the drivers; dependencies resolve at generation.
+    add_dependencies(${family}_end_to_end_test ${program_targets} korvex-hub korvex-call
+                     korvex-reg tkl)
+  endif()
+endfunction()

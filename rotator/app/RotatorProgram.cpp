@@ -1,17 +1,17 @@
-#include "RotatorProgram.h"
+#include "rotator/app/RotatorProgram.h"
 
-#include "RotatorClass.h"
 #include "framework/app/DriverContext.h"
 #include "framework/ui/CallSpyWindowHolder.h"
 #include "framework/ui/frmAbout.h"
-#include "korvex/rotator/OuterWorldControl.h"
-#include "korvex/rotator/RotatorDevice.h"
-#include "korvex/rotator/RotatorInicio.h"
-#include "korvex/rotator/RotatorState.h"
-#include "korvex/rotator/ui/RotatorWindowTexts.h"
-#include "korvex/rotator/ui/ShowSetup.h"
-#include "korvex/rotator/ui/frmHandBox.h"
-#include "korvex/rotator/ui/frmSetup.h"
+#include "rotator/core/OuterWorldControl.h"
+#include "rotator/core/RotatorDevice.h"
+#include "rotator/core/RotatorInicio.h"
+#include "rotator/core/RotatorState.h"
+#include "rotator/device/RotatorClass.h"
+#include "rotator/ui/RotatorWindowTexts.h"
+#include "rotator/ui/ShowSetup.h"
+#include "rotator/ui/frmHandBox.h"
+#include "rotator/ui/frmSetup.h"
 
 namespace korvex::rotator {
 

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "framework/app/DriverHooks.h"
-#include "korvex/rotator/RotatorBuild.h"
+#include "rotator/core/RotatorBuild.h"
 
 namespace korvex::ui {
 class AboutBoxHolder;

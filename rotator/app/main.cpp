@@ -1,9 +1,9 @@
 // One of the three rotator programs; KORVEX_ROTATOR_PORT picks the build.
 #include <QApplication>
 
-#include "RotatorProgram.h"
 #include "framework/app/Inicio.h"
-#include "korvex/rotator/RotatorTexts.h"
+#include "rotator/app/RotatorProgram.h"
+#include "rotator/texts/RotatorTexts.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);

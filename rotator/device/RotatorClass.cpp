@@ -1,9 +1,9 @@
-#include "RotatorClass.h"
+#include "rotator/device/RotatorClass.h"
 
 #include "framework/com/ClassBuilder.h"
 #include "framework/core/LanguageService.h"
 #include "framework/core/MlStringModule.h"
-#include "korvex/rotator/RotatorDevice.h"
+#include "rotator/core/RotatorDevice.h"
 
 namespace korvex::rotator {
 

@@ -14,10 +14,10 @@
 #include <csignal>
 #include <memory>
 
-#include "framework/app/tests/AppTestSupport.h"
 #include "framework/app/tests/MinimalDriver.h"
 #include "framework/com/ComError.h"
 #include "framework/core/VantaroUtils.h"
+#include "framework/testing/AppTestSupport.h"
 #include "korvex/paths.h"
 #include "korvex/store.h"
 #include "korvex/testing/Processes.h"

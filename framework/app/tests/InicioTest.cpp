@@ -12,12 +12,12 @@
 #include <memory>
 
 #include "framework/app/Inicio.h"
-#include "framework/app/tests/AppTestSupport.h"
 #include "framework/app/tests/MinimalDriver.h"
 #include "framework/com/ObjectServer.h"
 #include "framework/core/ProgramFolder.h"
 #include "framework/core/VantaroUtils.h"
 #include "framework/core/WebSites.h"
+#include "framework/testing/AppTestSupport.h"
 #include "korvex/paths.h"
 #include "korvex/sim/link.h"
 #include "korvex/store.h"

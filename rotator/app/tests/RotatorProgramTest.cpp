@@ -9,16 +9,16 @@
 #include <QTemporaryDir>
 #include <memory>
 
-#include "RotatorProgram.h"
 #include "framework/app/Inicio.h"
-#include "framework/app/tests/AppTestSupport.h"
 #include "framework/core/ProgramFolder.h"
 #include "framework/core/VantaroUtils.h"
-#include "korvex/rotator/RotatorState.h"
-#include "korvex/rotator/RotatorTexts.h"
-#include "korvex/rotator/ui/frmHandBox.h"
+#include "framework/testing/AppTestSupport.h"
 #include "korvex/sim/link.h"
 #include "korvex/store.h"
+#include "rotator/app/RotatorProgram.h"
+#include "rotator/core/RotatorState.h"
+#include "rotator/texts/RotatorTexts.h"
+#include "rotator/ui/frmHandBox.h"
 
 namespace korvex::rotator {
 namespace {

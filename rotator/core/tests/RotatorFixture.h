@@ -6,11 +6,11 @@
 #include <ostream>
 
 #include "framework/testing/DriverCoreFixture.h"
-#include "korvex/rotator/OuterWorldControl.h"
-#include "korvex/rotator/RotatorBuild.h"
-#include "korvex/rotator/RotatorDevice.h"
-#include "korvex/rotator/RotatorInicio.h"
-#include "korvex/rotator/RotatorState.h"
+#include "rotator/core/OuterWorldControl.h"
+#include "rotator/core/RotatorBuild.h"
+#include "rotator/core/RotatorDevice.h"
+#include "rotator/core/RotatorInicio.h"
+#include "rotator/core/RotatorState.h"
 
 namespace korvex::rotator {
 

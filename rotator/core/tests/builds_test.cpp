@@ -6,9 +6,9 @@
 
 #include "framework/core/DriverConstants.h"
 #include "framework/core/VantaroUtils.h"
-#include "korvex/rotator/RotatorBuild.h"
-#include "korvex/rotator/RotatorNumbers.h"
-#include "korvex/rotator/RotatorTexts.h"
+#include "rotator/core/RotatorBuild.h"
+#include "rotator/core/RotatorNumbers.h"
+#include "rotator/texts/RotatorTexts.h"
 
 namespace korvex::rotator {
 namespace {

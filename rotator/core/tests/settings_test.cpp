@@ -2,8 +2,8 @@
 #include <functional>
 
 #include "RotatorFixture.h"
-#include "korvex/rotator/RotatorSettings.h"
 #include "korvex/store.h"
+#include "rotator/core/RotatorSettings.h"
 
 namespace korvex::rotator::testing {
 namespace {

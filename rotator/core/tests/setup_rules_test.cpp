@@ -1,7 +1,7 @@
 // The configuration dialog's rules without widgets: fill, field checks, apply, new position.
 #include "RotatorFixture.h"
-#include "korvex/rotator/SetupRules.h"
 #include "korvex/store.h"
+#include "rotator/core/SetupRules.h"
 
 namespace korvex::rotator::testing {
 namespace {

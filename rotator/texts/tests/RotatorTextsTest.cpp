@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "korvex/rotator/RotatorTexts.h"
+#include "rotator/texts/RotatorTexts.h"
 
 namespace korvex::rotator {
 namespace {

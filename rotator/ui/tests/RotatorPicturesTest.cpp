@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "korvex/rotator/ui/RotatorPictures.h"
+#include "rotator/ui/RotatorPictures.h"
 
 namespace korvex::rotator::ui {
 namespace {

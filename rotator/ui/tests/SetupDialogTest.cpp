@@ -13,8 +13,8 @@
 #include "RotatorUiFixture.h"
 #include "framework/core/VantaroUtils.h"
 #include "framework/ui/Twips.h"
-#include "korvex/rotator/ui/ShowSetup.h"
-#include "korvex/rotator/ui/ZonePicture.h"
+#include "rotator/ui/ShowSetup.h"
+#include "rotator/ui/ZonePicture.h"
 
 namespace korvex::rotator::ui::testing {
 namespace {
