@@ -3,8 +3,10 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QDialog>
 #include <QDir>
 #include <QScreen>
+#include <QThread>
 #include <QWidget>
 
 #include "framework/app/Signals.h"
@@ -256,6 +258,20 @@ void Inicio::OnClientCountChanged(int count) {
 
 bool Inicio::UnloadHandBox(bool ask) {
     if (state_.ClosingDown) return true;
+    // Inside the event loop of a dialog or message box (a client's SetupDialog, a box a tick
+    // showed), the code that opened it still runs over what shutdown frees: the call being
+    // answered, the link library. Close the modal windows and unload once that code is done.
+    if (QThread::currentThread()->loopLevel() > 1) {
+        CloseModalWindows();
+        if (!unloadDeferred_) {
+            unloadDeferred_ = true;
+            QTimer::singleShot(kDeferredUnloadMs, this, [this, ask] {
+                unloadDeferred_ = false;
+                UnloadHandBox(ask);
+            });
+        }
+        return true;
+    }
     hooks_.HaltIfMoving();
     if (ask && state_.ClientCount > 0) {
         const StartupTextIds& ids = options_.textIds;
@@ -282,6 +298,18 @@ bool Inicio::UnloadHandBox(bool ask) {
     }
     emit Ended();
     return true;
+}
+
+void Inicio::CloseModalWindows() {
+    // Innermost first; a window that refuses to close ends the attempt (the next try repeats it).
+    while (QWidget* modal = QApplication::activeModalWidget()) {
+        if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+            dialog->reject();
+        } else {
+            modal->close();
+        }
+        if (QApplication::activeModalWidget() == modal) break;
+    }
 }
 
 void Inicio::ShutDown() {

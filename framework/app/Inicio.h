@@ -68,7 +68,9 @@ class Inicio : public QObject {
     Outcome Main();
 
     // The unload handler: halt, the confirmation when `ask` and clients are connected, then
-    // ClosingDown, the driver's windows and ShutDown. False when the user cancelled.
+    // ClosingDown, the driver's windows and ShutDown. False when the user cancelled. Asked from
+    // inside a dialog's or message box's event loop, it closes the modal windows and runs once
+    // the nested loops have unwound.
     bool UnloadHandBox(bool ask = true);
 
     // Stops the main loop, closes and leaves the link, saves the position, the settings and the
@@ -121,7 +123,11 @@ class Inicio : public QObject {
     std::unique_ptr<com::ObjectServer> server_;
     QPointer<QWidget> handBox_;
     std::optional<KorvexError> startupError_;
+    void CloseModalWindows();
+
+    static constexpr int kDeferredUnloadMs = 10;
     bool running_ = false;  // Main reached the end of start-up
+    bool unloadDeferred_ = false;
     bool shutDown_ = false;
 };
 

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QScreen>
 #include <QSignalSpy>
@@ -467,6 +468,43 @@ TEST_F(InicioTest, ClosingWithTwoClientsAsksAndCancelKeepsEverythingRunning) {
     const BusReply ping = a.Invoke(kProgId, *pathA, "call", "Ping");
     EXPECT_TRUE(ping.ok) << ping.Error().toStdString();
     EXPECT_EQ(ping.value.toString(), QStringLiteral("Pong"));
+}
+
+// SIGTERM (or the last client leaving) while a client's SetupDialog has its dialog open: the
+// dialog closes, the call is answered, and shutdown runs only once the call is done with what
+// shutdown frees. The program's main loop is the outer loop here, as under QApplication::exec.
+TEST_F(InicioTest, ShutdownAskedInsideAClientsSetupDialogWaitsForTheCall) {
+    Inicio& started = StartRunning(kByUser, /*serveBus=*/true);
+    TestBusClient a(QStringLiteral("client-a"));
+    const auto path = a.Create(kProgId);
+    ASSERT_TRUE(path);
+
+    QTimer terminate;  // the termination request, as soon as the dialog is up
+    QObject::connect(&terminate, &QTimer::timeout, [&] {
+        if (QApplication::activeModalWidget()) {
+            terminate.stop();
+            started.UnloadHandBox(false);
+            EXPECT_FALSE(started.IsShutDown());  // not inside the dialog's loop
+        }
+    });
+    terminate.start(5);
+    // Should the dialog stay open, the test fails instead of waiting for ever.
+    QTimer::singleShot(3000, [] {
+        if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+    });
+    BusReply reply;
+    QEventLoop mainLoop;
+    QTimer::singleShot(0, &mainLoop, [&] {
+        reply = a.Invoke(kProgId, *path, "call", "SetupDialog");
+        mainLoop.quit();
+    });
+    mainLoop.exec();
+
+    EXPECT_TRUE(reply.ok) << reply.Error().toStdString();
+    EXPECT_TRUE(driver.journal.contains(QStringLiteral("SetupDialog returned")));
+    EXPECT_FALSE(driver.closingDownWhenSetupReturned);
+    EXPECT_TRUE(WaitFor([&] { return started.IsShutDown(); }, 5000));
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 TEST_F(InicioTest, ConfirmedCloseShutsDownInOrderAndLeavesTheBus) {

@@ -1,11 +1,13 @@
 #include "framework/app/tests/MinimalDriver.h"
 
+#include <QDialog>
 #include <QLabel>
 #include <QVBoxLayout>
 
 #include "framework/app/DriverContext.h"
 #include "framework/core/KorvexError.h"
 #include "framework/core/VantaroUtils.h"
+#include "framework/ui/SetupRunner.h"
 
 namespace korvex::apptest {
 
@@ -141,11 +143,24 @@ std::vector<std::shared_ptr<const com::DeviceClass>> MinimalDriver::DeviceClasse
         .Get(QStringLiteral("ClientCount"), ValueType::Int16,
              [&ctx](com::DeviceObject&, com::Args) { return QVariant(ctx.state.ClientCount); })
         .Call(QStringLiteral("Ping"), {}, ValueType::String,
-              [](com::DeviceObject&, com::Args) { return QVariant(QStringLiteral("Pong")); });
+              [](com::DeviceObject&, com::Args) { return QVariant(QStringLiteral("Pong")); })
+        .Call(QStringLiteral("SetupDialog"), {}, ValueType::Empty,
+              [this](com::DeviceObject&, com::Args) {
+                  ui::RunSetupDialog(*handBox_, *setup_, ctx_->loop, ctx_->state.AlwaysOnTop, {},
+                                     {});
+                  // What the call still relies on once the dialog's loop has returned.
+                  closingDownWhenSetupReturned = ctx_->state.ClosingDown;
+                  journal << QStringLiteral("SetupDialog returned");
+                  return QVariant();
+              });
     return {cls};
 }
 
-void MinimalDriver::LoadSetupDialog() { journal << QStringLiteral("LoadSetupDialog"); }
+void MinimalDriver::LoadSetupDialog() {
+    journal << QStringLiteral("LoadSetupDialog");
+    setup_ = std::make_unique<QDialog>();
+    setup_->setObjectName(QStringLiteral("frmSetup"));
+}
 
 void MinimalDriver::RefreshDisplay() {
     journal << QStringLiteral("RefreshDisplay");

@@ -14,6 +14,7 @@
 #include "framework/core/DriverConstants.h"
 #include "framework/core/MlStringModule.h"
 
+class QDialog;
 class QLabel;
 
 namespace korvex::apptest {
@@ -80,6 +81,8 @@ class MinimalDriver : public DriverHooks {
     int32_t Position() const { return position_; }
 
     QStringList journal;  // hook names in call order
+    // Whether shutdown had begun when a client's SetupDialog got its dialog back.
+    bool closingDownWhenSetupReturned = false;
     // Runs inside SaveOnShutdown, before the position is saved (tests look at what ShutDown
     // has done by then).
     std::function<void()> onSaveOnShutdown;
@@ -87,6 +90,7 @@ class MinimalDriver : public DriverHooks {
   private:
     DriverContext* ctx_ = nullptr;
     std::unique_ptr<MinimalHandBox> handBox_;
+    std::unique_ptr<QDialog> setup_;
     int32_t position_ = 0;  // steps, the driver's copy written to the controller on connect
 };
 
