@@ -166,7 +166,10 @@ void Hub::Serve(Client& client) {
         Drop(client.fd);
         return;
     }
-    if (n == static_cast<ssize_t>(sizeof(Request))) {
+    // The op code tells the two kinds of message apart: a command can have a request's size.
+    int32_t op = 0;
+    if (n >= static_cast<ssize_t>(sizeof op)) memcpy(&op, buffer_.data(), sizeof op);
+    if (op != kOpCtl && n == static_cast<ssize_t>(sizeof(Request))) {
         Request req;
         memcpy(&req, buffer_.data(), sizeof req);
         const Reply rep = Handle(client, req);
@@ -176,8 +179,6 @@ void Hub::Serve(Client& client) {
         }
         return;
     }
-    int32_t op = 0;
-    if (n >= static_cast<ssize_t>(sizeof op)) memcpy(&op, buffer_.data(), sizeof op);
     if (op != kOpCtl) {
         Drop(client.fd);  // not our protocol
         return;

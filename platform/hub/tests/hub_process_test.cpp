@@ -82,6 +82,27 @@ TEST(HubProgram, CtlReportsRefusedCommands) {
     EXPECT_NE(Ctl("CtlMutex", {"state"}).out.find("\"inputs\":[[0,0,0,600,"), std::string::npos);
 }
 
+// A command whose message has the size of a link request (4 + 12 bytes) is still a command.
+TEST(HubProgram, CtlCommandsOfAnySizeAreCarriedOut) {
+    HubProcess hub("ShortMutex");
+    ASSERT_TRUE(hub.Start());
+    struct {
+        std::vector<std::string> words;
+        const char* shown;
+    } cases[] = {
+        {{"analog", "0", "3", "5"}, "\"inputs\":[[0,0,0,5,"},
+        {{"analog", "1", "0", "0"}, "[0,0,0,5,0,0,0,0],[0,0,"},
+        {{"analog", "2", "7", "9"}, ",9]],"},
+        {{"firmware", "123"}, "\"firmware\":123,"},
+        {{"speed", "2.5000"}, "\"speedScale\":2.5,"},
+    };
+    for (const auto& tc : cases) {
+        const ProgramResult r = Ctl("ShortMutex", tc.words);
+        EXPECT_EQ(r.status, 0) << tc.words[0] << ": " << r.err;
+        EXPECT_NE(Ctl("ShortMutex", {"state"}).out.find(tc.shown), std::string::npos) << tc.shown;
+    }
+}
+
 TEST(HubProgram, HelpDocumentsTheVerbs) {
     const ProgramResult r = RunProgram({BinDir() + "/korvex-hub", "--help"});
     EXPECT_EQ(r.status, 0);

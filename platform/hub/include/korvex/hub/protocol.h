@@ -12,7 +12,8 @@
 // meaningful only when rc is 0.
 //
 // Control messages: kOpCtl as a 32-bit op followed by the command's words separated by '\n'
-// (UTF-8); the reply is a 32-bit status (0 = done) followed by UTF-8 text.
+// (UTF-8); the reply is a 32-bit status (0 = done) followed by UTF-8 text. The leading op tells
+// the kinds apart, never the size: a command can be 16 bytes long ("analog\n0\n3\n5").
 #pragma once
 
 #include <cstddef>
