@@ -40,6 +40,32 @@ std::vector<std::string> SplitWords(std::string_view text) {
     return words;
 }
 
+// Operations that move a stepper, change its settings or drive an output of `port`: only the
+// sub-client holding the port's slot may send them while the slot is held.
+bool IsPortCommand(int32_t op) {
+    switch (static_cast<Op>(op)) {
+        case Op::StepperGoto:
+        case Op::StepperGotoBlash:
+        case Op::StepperGotoODB:
+        case Op::StepperSetPos:
+        case Op::StepperStop:
+        case Op::StepperSetModel:
+        case Op::StepperSetHalfstep:
+        case Op::StepperSetWireMode:
+        case Op::StepperSetStopPow:
+        case Op::StepperSetMovePow:
+        case Op::StepperSetSpeedRangeUs:
+        case Op::StepperSetSpeed:
+        case Op::WriteDigital:
+        case Op::RelioRelaySet:
+        case Op::RelioRelayChange:
+        case Op::RelioRelayPulse:
+            return true;
+        default:
+            return false;
+    }
+}
+
 }  // namespace
 
 Hub::Hub(std::string instance, sim::Controller& controller)
@@ -203,7 +229,8 @@ void Hub::Drop(int fd) {
 }
 
 int32_t Hub::Claim(Client& client, int32_t port, int32_t kind) {
-    if (port < 0 || port >= sim::kPorts || controller_.ConsumeFailure(Op::TKLSubArrives, port)) {
+    if (port < 0 || port >= sim::kPorts || !sim::IsDeviceKind(kind) ||
+        controller_.ConsumeFailure(Op::TKLSubArrives, port)) {
         return kClaimRefused;
     }
     const int owner = slotOwner_[port];
@@ -236,9 +263,18 @@ std::vector<ClientInfo> Hub::Clients() const {
     return out;
 }
 
+bool Hub::HeldByAnother(const Client& client, int32_t port) const {
+    return port >= 0 && port < sim::kPorts && slotOwner_[port] >= 0 &&
+           slotOwner_[port] != client.fd;
+}
+
 Reply Hub::Handle(Client& client, const Request& r) {
     sim::Controller& c = controller_;
     Reply rep{-1, 0};
+    if (IsPortCommand(r.op) && HeldByAnother(client, r.port)) {
+        rep.rc = kPortHeldByOther;
+        return rep;
+    }
     switch (r.op) {
         case kOpPing:
             rep.rc = 0;

@@ -49,7 +49,8 @@ class Hub {
     const std::string& Instance() const { return instance_; }
     std::vector<ClientInfo> Clients() const;
 
-    // Answers one link operation for `client` (also used by tests without a socket).
+    // Answers one link operation for `client` (also used by tests without a socket). Commands on
+    // a port whose slot another client holds are refused with kPortHeldByOther; reads are not.
     Reply Handle(Client& client, const Request& req);
 
   private:
@@ -58,6 +59,7 @@ class Hub {
     void Drop(int fd);
     int32_t Claim(Client& client, int32_t port, int32_t kind);
     void Release(Client& client);
+    bool HeldByAnother(const Client& client, int32_t port) const;
 
     std::string instance_;
     sim::Controller& controller_;

@@ -12,6 +12,7 @@
 #include <new>
 
 #include "korvex/paths.h"
+#include "korvex/sim/controller.h"
 #include "korvex/sim/op.h"
 
 namespace korvex::tkl {
@@ -127,7 +128,8 @@ bool LinkClient::Call(const hub::Request& req, hub::Reply& rep) {
 }
 
 int32_t LinkClient::Join(int32_t port, int32_t kind, const char* name) {
-    if (port < 0 || port > 2 || !name || !*name || strlen(name) > 64 || strchr(name, '/')) {
+    if (port < 0 || port >= sim::kPorts || !sim::IsDeviceKind(kind) || !name || !*name ||
+        strlen(name) > 64 || strchr(name, '/')) {
         return hub::kClaimRefused;
     }
     std::lock_guard<std::mutex> lock(mu_);

@@ -92,6 +92,62 @@ TEST_F(TklHubTest, TakenSlotIsRefusedAndFreedWhenItsOwnerDiesOrLeaves) {
     waitpid(leaver.pid, nullptr, 0);
 }
 
+TEST_F(TklHubTest, OnlyTheDriversDeviceKindsAttach) {
+    struct {
+        int32_t kind;
+        bool accepted;
+    } cases[] = {{1, true},  {2, true},  {3, true},  {6, true},   {7, true},       {0, false},
+                 {4, false}, {5, false}, {8, false}, {-3, false}, {1 << 20, false}};
+    for (const auto& tc : cases) {
+        EXPECT_EQ(TKLSubArrives(2, tc.kind, instance_.c_str()) == 0, tc.accepted) << tc.kind;
+        const bool held = StateOf(instance_).find("\"port\":2,\"kind\"") != std::string::npos;
+        EXPECT_EQ(held, tc.accepted) << tc.kind;
+        TKLSubExits();
+    }
+}
+
+// A process refused the slot reads the port another driver holds, but cannot drive it.
+TEST_F(TklHubTest, CommandsOnAPortHeldByAnotherFail) {
+    const std::string name = instance_;
+    Child holder = ForkReporting([&] { return TKLSubArrives(0, kRotator, name.c_str()); });
+    struct Reap {
+        pid_t pid;
+        ~Reap() {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    } reap{holder.pid};
+    ASSERT_EQ(holder.reported, 0);
+    ASSERT_EQ(TKLSubArrives(0, kRotator, name.c_str()), 1);
+    CtlOk({"instant", "on"});
+    int32_t v = 0;
+    const int32_t commands[] = {
+        StepperGoto(0, 500),
+        StepperGotoBlash(0, 500, 20),
+        StepperGotoODB(0, 500, 20),
+        StepperSetPos(0, 500),
+        StepperStop(0),
+        StepperSetMovePow(0, 10),
+        StepperSetSpeed(0, 3),
+        WriteDigital(0, 2, 1),
+        RelioRelaySet(0, 1, 1, &v),
+        RelioRelayChange(0, 1, &v),
+        RelioRelayPulse(0, 1, 500, &v),
+    };
+    for (size_t i = 0; i < std::size(commands); ++i) EXPECT_EQ(commands[i], -2) << "call " << i;
+    const std::string state = StateOf(instance_);
+    EXPECT_NE(state.find("\"port\":0,\"position\":0,"), std::string::npos) << state;
+    EXPECT_NE(state.find("\"relays\":[[false,false,"), std::string::npos) << state;
+
+    EXPECT_EQ(StepperGetPos(0, &v), 0);
+    EXPECT_EQ(RelioRelayRead(0, 1, &v), 0);
+    EXPECT_EQ(RelioInputAnRead(0, 1, &v), 0);
+    // The simulation's control tool is not a sub-client.
+    CtlOk({"stepper", "0", "position=33"});
+    ASSERT_EQ(StepperGetPos(0, &v), 0);
+    EXPECT_EQ(v, 33);
+}
+
 TEST(TklTwoHubs, InstancesAreIndependent) {
     HubProcess alpha("AlphaMutex"), beta("BetaMutex");
     ASSERT_TRUE(alpha.Start());

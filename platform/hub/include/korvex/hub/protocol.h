@@ -41,7 +41,11 @@ inline constexpr int32_t kOpCtl = 1001;
 // TKLSubArrives replies.
 inline constexpr int32_t kClaimAccepted = 0;
 inline constexpr int32_t kClaimSlotTaken = 1;
-inline constexpr int32_t kClaimRefused = -1;  // bad port, or a failure injected
+inline constexpr int32_t kClaimRefused = -1;  // bad port or device kind, or a failure injected
+
+// Reply.rc of a command (motion, stepper setting, relay or digital output) on a port whose slot
+// another sub-client holds. Reads stay open to every client.
+inline constexpr int32_t kPortHeldByOther = -2;
 
 // Largest message either side sends (a state document fits easily).
 inline constexpr size_t kMaxMessage = 64 * 1024;
