@@ -10,13 +10,16 @@
 #include <sys/signalfd.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string_view>
 
 #include "ctl.h"
 #include "korvex/paths.h"
 #include "korvex/sim/op.h"
+#include "korvex/store.h"
 
 namespace korvex::hub {
 namespace {
@@ -25,6 +28,15 @@ using sim::Op;
 
 constexpr int kListenBacklog = 64;
 constexpr int kMaxEvents = 32;
+// Out of descriptors, the listening socket stays readable while accept() fails: it is left
+// alone this long before the next try, and waiting connections stay in the backlog.
+constexpr int64_t kAcceptPauseMs = 250;
+
+int64_t NowMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
 
 std::vector<std::string> SplitWords(std::string_view text) {
     std::vector<std::string> words;
@@ -80,6 +92,7 @@ Hub::~Hub() {
     if (epollFd_ >= 0) close(epollFd_);
     if (signalFd_ >= 0) close(signalFd_);
     if (lockFd_ >= 0) close(lockFd_);
+    if (reserveFd_ >= 0) close(reserveFd_);
 }
 
 int Hub::Open() {
@@ -129,6 +142,7 @@ int Hub::Open() {
         fprintf(stderr, "korvex-hub: %s\n", strerror(errno));
         return -1;
     }
+    reserveFd_ = open("/dev/null", O_RDONLY | O_CLOEXEC);
     epoll_event ev{};
     ev.events = EPOLLIN;
     ev.data.fd = listenFd_;
@@ -141,12 +155,15 @@ int Hub::Open() {
 int Hub::Run() {
     epoll_event events[kMaxEvents];
     for (;;) {
-        const int n = epoll_wait(epollFd_, events, kMaxEvents, -1);
+        const int timeout =
+            acceptPaused_ ? static_cast<int>(std::max<int64_t>(0, resumeAcceptMs_ - NowMs())) : -1;
+        const int n = epoll_wait(epollFd_, events, kMaxEvents, timeout);
         if (n < 0) {
             if (errno == EINTR) continue;
             fprintf(stderr, "korvex-hub: epoll_wait: %s\n", strerror(errno));
             return 1;
         }
+        if (acceptPaused_ && NowMs() >= resumeAcceptMs_) SetAccepting(true);
         for (int i = 0; i < n; ++i) {
             const int fd = events[i].data.fd;
             if (fd == signalFd_) return 0;  // the destructor removes the socket
@@ -165,10 +182,40 @@ int Hub::Run() {
     }
 }
 
+void Hub::SetAccepting(bool on) {
+    acceptPaused_ = !on;
+    epoll_event ev{};
+    ev.events = on ? uint32_t{EPOLLIN} : 0u;
+    ev.data.fd = listenFd_;
+    epoll_ctl(epollFd_, EPOLL_CTL_MOD, listenFd_, &ev);
+}
+
+void Hub::PauseAccepting(int error) {
+    SetAccepting(false);
+    resumeAcceptMs_ = NowMs() + kAcceptPauseMs;
+    if (shortageLogged_) return;
+    shortageLogged_ = true;
+    const std::string text = std::string("korvex-hub: out of file descriptors (") +
+                             strerror(error) + "), new connections wait; " +
+                             std::to_string(clients_.size()) + " clients served";
+    fprintf(stderr, "%s\n", text.c_str());
+    // The log file needs a descriptor: the reserved one is lent for the write.
+    if (reserveFd_ >= 0) close(reserveFd_);
+    store::AppendTrace(text.c_str());
+    reserveFd_ = open("/dev/null", O_RDONLY | O_CLOEXEC);
+}
+
 void Hub::Accept() {
     for (;;) {
         const int fd = accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-        if (fd < 0) return;  // EAGAIN: all taken; other errors: the client gave up
+        if (fd < 0) {
+            if (errno == EINTR || errno == ECONNABORTED) continue;
+            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+                PauseAccepting(errno);
+            }
+            return;  // EAGAIN: all taken
+        }
+        shortageLogged_ = false;
         Client client;
         client.fd = fd;
         ucred cred{};

@@ -3,12 +3,15 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <fstream>
+#include <iterator>
+#include <sstream>
 
 #include "korvex/hub/protocol.h"
 #include "korvex/paths.h"
@@ -20,6 +23,51 @@ namespace {
 bool Exists(const std::string& path) {
     struct stat st {};
     return stat(path.c_str(), &st) == 0;
+}
+
+// A connection to the hub of `instance` that gives up waiting for a reply after 300 ms; -1 when
+// connecting failed.
+int Connect(const std::string& instance) {
+    const std::string path = paths::HubSocket(instance);
+    const int fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    strncpy(addr.sun_path, path.c_str(), sizeof addr.sun_path - 1);
+    timeval timeout{0, 300 * 1000};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+    if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool Ping(int fd) {
+    const hub::Request ping{hub::kOpPing, 0, 0, 0};
+    hub::Reply rep{-1, 0};
+    return send(fd, &ping, sizeof ping, MSG_NOSIGNAL) == sizeof ping &&
+           recv(fd, &rep, sizeof rep, 0) == sizeof rep && rep.rc == 0;
+}
+
+// User and system CPU time of process `pid` so far, in milliseconds.
+int64_t CpuMs(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Fields after "pid (name) ": state is field 3, utime 14, stime 15.
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string field;
+    int64_t ticks = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i) {
+        if (i >= 14) ticks += std::stoll(field);
+    }
+    return ticks * 1000 / sysconf(_SC_CLK_TCK);
+}
+
+size_t Count(const std::string& text, const std::string& part) {
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
 }
 
 TEST(HubProgram, SecondHubForAnInstanceExitsAtOnce) {
@@ -108,6 +156,53 @@ TEST(HubProgram, HelpDocumentsTheVerbs) {
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(r.out.find("korvex-hub ctl"), std::string::npos);
     EXPECT_NE(r.out.find("unplug"), std::string::npos);
+}
+
+TEST(HubProgram, OutOfDescriptorsTheHubWaitsInsteadOfSpinning) {
+    HubProcess hub("FdMutex");
+    ASSERT_TRUE(hub.Start());
+    rlimit few{};
+    ASSERT_EQ(prlimit(hub.Pid(), RLIMIT_NOFILE, nullptr, &few), 0);
+    few.rlim_cur = 16;
+    ASSERT_EQ(prlimit(hub.Pid(), RLIMIT_NOFILE, &few, nullptr), 0);
+
+    // Connections are answered until the hub has no descriptor left for the next one.
+    std::vector<int> fds;
+    bool refused = false;
+    while (!refused && fds.size() < 64) {
+        const int fd = Connect("FdMutex");
+        ASSERT_GE(fd, 0);
+        fds.push_back(fd);
+        refused = !Ping(fd);
+    }
+    ASSERT_TRUE(refused);
+    ASSERT_GT(fds.size(), 1u);
+
+    const int64_t cpu0 = CpuMs(hub.Pid()), t0 = NowMs();
+    struct timespec second {
+        1, 0
+    };
+    nanosleep(&second, nullptr);
+    const int64_t cpu = CpuMs(hub.Pid()) - cpu0, wall = NowMs() - t0;
+    EXPECT_LT(cpu * 100, wall * 30) << cpu << " ms of CPU in " << wall << " ms";
+    EXPECT_TRUE(Ping(fds.front()));  // an existing client is still served
+
+    // Once descriptors are free again, waiting connections are served.
+    for (size_t i = 1; i < fds.size(); ++i) close(fds[i]);
+    fds.resize(1);
+    EXPECT_TRUE(WaitFor(
+        [] {
+            const int fd = Connect("FdMutex");
+            const bool answered = fd >= 0 && Ping(fd);
+            close(fd);
+            return answered;
+        },
+        3000));
+    close(fds.front());
+
+    std::ifstream log(paths::LogFile());
+    const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(Count(text, "out of file descriptors"), 1u) << text;
 }
 
 TEST(HubProgram, GarbageOnTheSocketOnlyCostsThatConnection) {
