@@ -9,6 +9,7 @@
 #include <sys/file.h>
 #include <sys/signalfd.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <time.h>
 #include <unistd.h>
@@ -96,9 +97,14 @@ Hub::~Hub() {
 }
 
 int Hub::Open() {
+    const std::string problem = paths::RunDirProblem();
+    if (!problem.empty()) {
+        fprintf(stderr, "korvex-hub: refusing the runtime folder: %s\n", problem.c_str());
+        return -1;
+    }
     const std::string lockPath = paths::HubLock(instance_);
-    lockFd_ = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (lockFd_ < 0) {
+    lockFd_ = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (lockFd_ < 0 || fchmod(lockFd_, 0600) != 0) {
         fprintf(stderr, "korvex-hub: cannot open %s: %s\n", lockPath.c_str(), strerror(errno));
         return -1;
     }
@@ -118,8 +124,12 @@ int Hub::Open() {
     memcpy(addr.sun_path, socketPath_.c_str(), socketPath_.size() + 1);
     unlink(socketPath_.c_str());
     listenFd_ = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (listenFd_ < 0 || bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-        listen(listenFd_, kListenBacklog) != 0) {
+    // The socket file is created 0600: only this user may connect.
+    const mode_t umaskBefore = umask(0177);
+    const bool bound =
+        listenFd_ >= 0 && bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+    umask(umaskBefore);
+    if (!bound || listen(listenFd_, kListenBacklog) != 0) {
         fprintf(stderr, "korvex-hub: cannot listen on %s: %s\n", socketPath_.c_str(),
                 strerror(errno));
         return -1;
@@ -220,7 +230,13 @@ void Hub::Accept() {
         client.fd = fd;
         ucred cred{};
         socklen_t len = sizeof cred;
-        if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0) client.pid = cred.pid;
+        // Only this user's processes are served (the folder and the socket's mode see to it
+        // already; this holds even if they were loosened).
+        if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || cred.uid != geteuid()) {
+            close(fd);
+            continue;
+        }
+        client.pid = cred.pid;
         epoll_event ev{};
         ev.events = EPOLLIN | EPOLLRDHUP;
         ev.data.fd = fd;

@@ -2,11 +2,14 @@
 #include "hub_process.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -64,6 +67,27 @@ int64_t CpuMs(pid_t pid) {
     return ticks * 1000 / sysconf(_SC_CLK_TCK);
 }
 
+// What the hub and ctl did wrong with the refused runtime folder `dir`, "" when both failed at
+// once with a message naming it.
+std::string RefusalFaults(const std::string& dir) {
+    std::string faults;
+    const int64_t t0 = NowMs();
+    const ProgramResult hub =
+        RunProgram({"/usr/bin/timeout", "3", BinDir() + "/korvex-hub", "--instance", "PrivMutex"});
+    if (hub.status != 1 || NowMs() - t0 > 2000) {
+        faults += "hub exit status " + std::to_string(hub.status) + "; ";
+    }
+    if (hub.err.find("refusing the runtime folder: " + dir) == std::string::npos) {
+        faults += "hub said \"" + hub.err + "\"; ";
+    }
+    const ProgramResult ctl = Ctl("PrivMutex", {"ping"});
+    if (ctl.status != 2 ||
+        ctl.err.find("refusing the runtime folder: " + dir) == std::string::npos) {
+        faults += "ctl exit status " + std::to_string(ctl.status) + ", said \"" + ctl.err + "\"";
+    }
+    return faults;
+}
+
 size_t Count(const std::string& text, const std::string& part) {
     size_t n = 0;
     for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
@@ -109,6 +133,76 @@ TEST(HubProgram, TerminationRemovesTheSocketAndAStaleOneIsReplaced) {
         EXPECT_EQ(hub.Wait(), 0);
         EXPECT_FALSE(Exists(socket));
     }
+}
+
+TEST(HubProgram, SocketAndLockAreForThisUserOnly) {
+    HubProcess hub("PrivateMutex");
+    ASSERT_TRUE(hub.Start());
+    struct {
+        std::string path;
+        mode_t mode;
+    } files[] = {{paths::RunDir(), S_IFDIR | 0700},
+                 {paths::HubSocket("PrivateMutex"), S_IFSOCK | 0600},
+                 {paths::HubLock("PrivateMutex"), S_IFREG | 0600}};
+    for (const auto& f : files) {
+        struct stat st {};
+        ASSERT_EQ(stat(f.path.c_str(), &st), 0) << f.path;
+        EXPECT_EQ(st.st_mode & (S_IFMT | 07777), f.mode)
+            << f.path << std::oct << " mode 0" << st.st_mode;
+    }
+}
+
+TEST(HubProgram, RunFolderOthersCanWriteIsRefused) {
+    const std::string home = std::string(getenv("KORVEX_HOME")) + "/open";
+    ASSERT_EQ(mkdir(home.c_str(), 0700), 0);
+    ASSERT_EQ(mkdir((home + "/run").c_str(), 0700), 0);
+    ASSERT_EQ(chmod((home + "/run").c_str(), 0777), 0);
+    const std::string saved = getenv("KORVEX_HOME");
+    setenv("KORVEX_HOME", home.c_str(), 1);
+    EXPECT_EQ(RefusalFaults(home + "/run"), "");
+    setenv("KORVEX_HOME", saved.c_str(), 1);
+}
+
+// Without XDG_RUNTIME_DIR the folder is /tmp/vantaro-UID, which anyone can create first.
+TEST(HubProgram, FallbackRunFolderCreatedByAnotherUserIsRefused) {
+    if (geteuid() != 0) GTEST_SKIP() << "giving the folder to another user (chown) needs root";
+    int pipeFds[2];
+    ASSERT_EQ(pipe(pipeFds), 0);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(pipeFds[0]);
+        std::string faults;
+        // A /tmp of this child's own: the real one is shared with everybody.
+        if (unshare(CLONE_NEWNS) != 0 ||
+            mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount("tmpfs", "/tmp", "tmpfs", 0, "mode=1777") != 0) {
+            faults = std::string("skip: no private /tmp: ") + strerror(errno);
+        } else {
+            for (const char* name :
+                 {"KORVEX_HOME", "XDG_RUNTIME_DIR", "XDG_CONFIG_HOME", "XDG_STATE_HOME"}) {
+                unsetenv(name);
+            }
+            setenv("HOME", "/tmp", 1);
+            const std::string dir = "/tmp/vantaro-" + std::to_string(getuid());
+            if (mkdir(dir.c_str(), 0700) != 0 || chown(dir.c_str(), 65534, 65534) != 0) {
+                faults = "cannot set up " + dir;
+            } else {
+                faults = RefusalFaults(dir);
+            }
+        }
+        if (write(pipeFds[1], faults.data(), faults.size()) < 0) _exit(1);
+        _exit(0);
+    }
+    close(pipeFds[1]);
+    std::string faults;
+    char buf[512];
+    for (ssize_t n; (n = read(pipeFds[0], buf, sizeof buf)) > 0;) faults.append(buf, n);
+    close(pipeFds[0]);
+    int status = -1;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    if (faults.rfind("skip: ", 0) == 0) GTEST_SKIP() << faults;
+    EXPECT_EQ(faults, "");
 }
 
 TEST(HubProgram, CtlWithoutAHubFailsWithAMessage) {

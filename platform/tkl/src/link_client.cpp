@@ -2,6 +2,7 @@
 
 #include <errno.h>
 #include <pthread.h>
+#include <stdio.h>
 #include <string.h>
 #include <sys/socket.h>
 #include <sys/time.h>
@@ -14,6 +15,7 @@
 #include "korvex/paths.h"
 #include "korvex/sim/controller.h"
 #include "korvex/sim/op.h"
+#include "korvex/store.h"
 
 namespace korvex::tkl {
 namespace {
@@ -59,7 +61,11 @@ int LinkClient::Connect(const std::string& instance) {
     timeval timeout{0, kReplyTimeoutMs * 1000};
     setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
     setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
-    if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+    // A hub of another user is never talked to, whatever the folder lets through.
+    ucred cred{};
+    socklen_t len = sizeof cred;
+    if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+        getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || cred.uid != geteuid()) {
         close(fd);
         return -1;
     }
@@ -132,6 +138,11 @@ int32_t LinkClient::Join(int32_t port, int32_t kind, const char* name) {
         strlen(name) > 64 || strchr(name, '/')) {
         return hub::kClaimRefused;
     }
+    const std::string problem = paths::RunDirProblem();
+    if (!problem.empty()) {
+        ReportRefusedFolder(problem);
+        return kJoinUnsafeFolder;
+    }
     std::lock_guard<std::mutex> lock(mu_);
     if (fd_ >= 0 && connected_ != name) Drop();
     instance_ = name;
@@ -145,7 +156,7 @@ int32_t LinkClient::Join(int32_t port, int32_t kind, const char* name) {
                 connected_ = instance_;
                 break;
             }
-            if (NowMs() >= deadline) return 2;
+            if (NowMs() >= deadline) return kJoinNoHub;
             SleepMs(25);
         }
     }
@@ -153,7 +164,7 @@ int32_t LinkClient::Join(int32_t port, int32_t kind, const char* name) {
     bool timedOut = false;
     if (!RoundTrip(fd_, hub::Request{OpCode(Op::TKLSubArrives), port, kind, 0}, rep, timedOut)) {
         Drop();
-        return 2;
+        return kJoinNoHub;
     }
     if (rep.rc == hub::kClaimAccepted) {
         claimed_ = true;
@@ -193,6 +204,17 @@ int32_t LinkClient::HubPresent() {
         if (answered) return 1;
     }
     return 0;
+}
+
+void LinkClient::ReportRefusedFolder(const std::string& problem) {
+    const std::string text = "libtkl: refusing the runtime folder: " + problem;
+    {
+        std::lock_guard<std::mutex> lock(mu_);
+        if (text == reported_) return;
+        reported_ = text;
+    }
+    fprintf(stderr, "%s\n", text.c_str());
+    store::AppendTrace(text.c_str());
 }
 
 int32_t LinkClient::CachedLanguage() {

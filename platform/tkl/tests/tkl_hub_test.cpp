@@ -2,6 +2,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -413,6 +414,39 @@ TEST_F(TklHubTest, BadArgumentsFailWithoutCrashing) {
     traza(nullptr);
     // Still attached and working.
     EXPECT_EQ(StepperGetPos(0, &v), 0);
+}
+
+// A runtime folder that others can write is refused at once, with the reason on stderr and in
+// the log; the same home with the folder made private works.
+TEST(TklPrivateFolder, AttachmentThroughAFolderOthersCanWriteFailsAtOnce) {
+    const std::string saved = getenv("KORVEX_HOME");
+    const std::string home = saved + "/open", run = home + "/run";
+    ASSERT_EQ(mkdir(home.c_str(), 0700), 0);
+    ASSERT_EQ(mkdir(run.c_str(), 0700), 0);
+    ASSERT_EQ(chmod(run.c_str(), 0777), 0);
+    setenv("KORVEX_HOME", home.c_str(), 1);
+    struct Restore {
+        std::string home;
+        ~Restore() { setenv("KORVEX_HOME", home.c_str(), 1); }
+    } restore{saved};
+
+    ::testing::internal::CaptureStderr();
+    const int64_t t0 = NowMs();
+    EXPECT_EQ(TKLSubArrives(1, kRotator, "OpenMutex"), 3);
+    EXPECT_LT(NowMs() - t0, 500);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("refusing the runtime folder: " + run), std::string::npos) << said;
+    EXPECT_EQ(TKLMainIsPresent(), 0);
+    std::ifstream log(paths::LogFile());
+    std::stringstream text;
+    text << log.rdbuf();
+    EXPECT_NE(text.str().find("refusing the runtime folder: " + run), std::string::npos);
+
+    ASSERT_EQ(chmod(run.c_str(), 0700), 0);
+    HubProcess hub("OpenMutex");
+    ASSERT_TRUE(hub.Start());
+    EXPECT_EQ(TKLSubArrives(1, kRotator, "OpenMutex"), 0);
+    TKLSubExits();
 }
 
 TEST(TklStore, RegistryAndTraceGoToTheStore) {
