@@ -29,55 +29,55 @@ extern "C" {
 
 // The operations drivers call, as one list: X(result type, name, parameter list, argument list).
 // Binders (dlsym tables, in-process test tables) expand it instead of repeating the names.
-#define TKL_OPERATIONS(X)                                                                         \
-    X(int32_t, TKLCommIsUp, (void), ())                                                           \
-    X(int32_t, TKLMainIsPresent, (void), ())                                                      \
-    X(int32_t, TKLSubArrives, (int32_t port, int32_t kind, const char* name), (port, kind, name)) \
-    X(void, TKLSubOpen, (void), ())                                                               \
-    X(void, TKLSubClose, (void), ())                                                              \
-    X(void, TKLSubExits, (void), ())                                                              \
-    X(int32_t, TKLSubCheckComms, (void), ())                                                      \
-    X(int32_t, TKLGetLanguage, (void), ())                                                        \
-    X(int32_t, TKLGetCommMethod, (void), ())                                                      \
-    X(void, traza, (const char* text), (text))                                                    \
-    X(int32_t, SysGetFWVersion, (void), ())                                                       \
-    X(int32_t, ReadFromRegHKCU,                                                                   \
-      (const char* path, const char* name, char* buffer, int32_t* length),                        \
-      (path, name, buffer, length))                                                               \
-    X(int32_t, SaveToRegHKCU, (const char* path, const char* name, const char* value),            \
-      (path, name, value))                                                                        \
-    X(int32_t, StepperGoto, (int32_t port, int32_t steps), (port, steps))                         \
-    X(int32_t, StepperGotoBlash, (int32_t port, int32_t steps, int32_t backlash),                 \
-      (port, steps, backlash))                                                                    \
-    X(int32_t, StepperGotoODB, (int32_t port, int32_t steps, int32_t backlash),                   \
-      (port, steps, backlash))                                                                    \
-    X(int32_t, StepperGetPos, (int32_t port, int32_t * pos), (port, pos))                         \
-    X(int32_t, StepperSetPos, (int32_t port, int32_t steps), (port, steps))                       \
-    X(int32_t, StepperStop, (int32_t port), (port))                                               \
-    X(int32_t, StepperSetModel, (int32_t port, int32_t model), (port, model))                     \
-    X(int32_t, StepperSetHalfstep, (int32_t port, int32_t half), (port, half))                    \
-    X(int32_t, StepperSetWireMode, (int32_t port, int32_t mode), (port, mode))                    \
-    X(int32_t, StepperSetStopPow, (int32_t port, int32_t power), (port, power))                   \
-    X(int32_t, StepperSetMovePow, (int32_t port, int32_t power), (port, power))                   \
-    X(int32_t, StepperSetSpeedRangeUs, (int32_t port, int32_t slowUs, int32_t fastUs),            \
-      (port, slowUs, fastUs))                                                                     \
-    X(int32_t, StepperSetSpeed, (int32_t port, int32_t ms), (port, ms))                           \
-    X(int32_t, ReadCalibIntTempSensor, (int32_t * tenths), (tenths))                              \
-    X(int32_t, ReadCalibExtTempSensor, (int32_t * tenths), (tenths))                              \
-    X(int32_t, ReadAnalog, (int32_t bank, int32_t channel, int32_t * value),                      \
-      (bank, channel, value))                                                                     \
-    X(int32_t, WriteDigital, (int32_t port, int32_t pin, int32_t value), (port, pin, value))      \
-    X(int32_t, RelioRelayRead, (int32_t port, int32_t index, int32_t * state),                    \
-      (port, index, state))                                                                       \
-    X(int32_t, RelioRelaySet, (int32_t port, int32_t index, int32_t value, int32_t * state),      \
-      (port, index, value, state))                                                                \
-    X(int32_t, RelioRelayChange, (int32_t port, int32_t index, int32_t * state),                  \
-      (port, index, state))                                                                       \
-    X(int32_t, RelioRelayPulse, (int32_t port, int32_t index, int32_t periodMs, int32_t * state), \
-      (port, index, periodMs, state))                                                             \
-    X(int32_t, RelioInputAnRead, (int32_t port, int32_t index, int32_t * value),                  \
-      (port, index, value))                                                                       \
-    X(int32_t, RelioInputDigRead, (int32_t port, int32_t index, int32_t * value),                 \
+#define TKL_OPERATIONS(X)                                                                      \
+    X(int32_t, TKLCommIsUp, (void), ())                                                       \
+    X(int32_t, TKLMainIsPresent, (void), ())                                                  \
+    X(int32_t, TKLSubArrives, (int32_t port, int32_t kind, const char* name),                 \
+      (port, kind, name))                                                                     \
+    X(void, TKLSubOpen, (void), ())                                                           \
+    X(void, TKLSubClose, (void), ())                                                          \
+    X(void, TKLSubExits, (void), ())                                                          \
+    X(int32_t, TKLSubCheckComms, (void), ())                                                  \
+    X(int32_t, TKLGetLanguage, (void), ())                                                    \
+    X(int32_t, TKLGetCommMethod, (void), ())                                                  \
+    X(void, traza, (const char* text), (text))                                                \
+    X(int32_t, SysGetFWVersion, (void), ())                                                   \
+    X(int32_t, ReadFromRegHKCU, (const char* path, const char* name, char* buffer,            \
+                                 int32_t* length), (path, name, buffer, length))              \
+    X(int32_t, SaveToRegHKCU, (const char* path, const char* name, const char* value),        \
+      (path, name, value))                                                                    \
+    X(int32_t, StepperGoto, (int32_t port, int32_t steps), (port, steps))                     \
+    X(int32_t, StepperGotoBlash, (int32_t port, int32_t steps, int32_t backlash),             \
+      (port, steps, backlash))                                                                \
+    X(int32_t, StepperGotoODB, (int32_t port, int32_t steps, int32_t backlash),               \
+      (port, steps, backlash))                                                                \
+    X(int32_t, StepperGetPos, (int32_t port, int32_t* pos), (port, pos))                      \
+    X(int32_t, StepperSetPos, (int32_t port, int32_t steps), (port, steps))                   \
+    X(int32_t, StepperStop, (int32_t port), (port))                                           \
+    X(int32_t, StepperSetModel, (int32_t port, int32_t model), (port, model))                 \
+    X(int32_t, StepperSetHalfstep, (int32_t port, int32_t half), (port, half))                \
+    X(int32_t, StepperSetWireMode, (int32_t port, int32_t mode), (port, mode))                \
+    X(int32_t, StepperSetStopPow, (int32_t port, int32_t power), (port, power))               \
+    X(int32_t, StepperSetMovePow, (int32_t port, int32_t power), (port, power))               \
+    X(int32_t, StepperSetSpeedRangeUs, (int32_t port, int32_t slowUs, int32_t fastUs),        \
+      (port, slowUs, fastUs))                                                                 \
+    X(int32_t, StepperSetSpeed, (int32_t port, int32_t ms), (port, ms))                       \
+    X(int32_t, ReadCalibIntTempSensor, (int32_t* tenths), (tenths))                           \
+    X(int32_t, ReadCalibExtTempSensor, (int32_t* tenths), (tenths))                           \
+    X(int32_t, ReadAnalog, (int32_t bank, int32_t channel, int32_t* value),                   \
+      (bank, channel, value))                                                                 \
+    X(int32_t, WriteDigital, (int32_t port, int32_t pin, int32_t value), (port, pin, value))  \
+    X(int32_t, RelioRelayRead, (int32_t port, int32_t index, int32_t* state),                 \
+      (port, index, state))                                                                   \
+    X(int32_t, RelioRelaySet, (int32_t port, int32_t index, int32_t value, int32_t* state),   \
+      (port, index, value, state))                                                            \
+    X(int32_t, RelioRelayChange, (int32_t port, int32_t index, int32_t* state),               \
+      (port, index, state))                                                                   \
+    X(int32_t, RelioRelayPulse, (int32_t port, int32_t index, int32_t periodMs,               \
+                                 int32_t* state), (port, index, periodMs, state))             \
+    X(int32_t, RelioInputAnRead, (int32_t port, int32_t index, int32_t* value),               \
+      (port, index, value))                                                                   \
+    X(int32_t, RelioInputDigRead, (int32_t port, int32_t index, int32_t* value),              \
       (port, index, value))
 
 #define TKL_DECLARE_(ret, name, params, args) ret name params;
