@@ -51,7 +51,8 @@ const char kHelp[] =
     "                              grows as the stepper moves toward smaller counts; a mark\n"
     "                              at A covers phases A..A+width-1\n"
     "\n"
-    "Files: KORVEX_HOME (or the XDG folders) holds run/NAME.sock and run/NAME.lock.\n";
+    "Files: KORVEX_HOME (or the XDG folders) holds run/NAME.sock and run/NAME.lock. A run folder\n"
+    "that another user owns, or that group or others can write, is refused; sockets are 0600.\n";
 
 std::optional<int32_t> ParseInt(std::string_view s) {
     int32_t v = 0;

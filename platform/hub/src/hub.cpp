@@ -9,14 +9,18 @@
 #include <sys/file.h>
 #include <sys/signalfd.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string_view>
 
 #include "ctl.h"
 #include "korvex/paths.h"
 #include "korvex/sim/op.h"
+#include "korvex/store.h"
 
 namespace korvex::hub {
 namespace {
@@ -25,6 +29,15 @@ using sim::Op;
 
 constexpr int kListenBacklog = 64;
 constexpr int kMaxEvents = 32;
+// Out of descriptors, the listening socket stays readable while accept() fails: it is left
+// alone this long before the next try, and waiting connections stay in the backlog.
+constexpr int64_t kAcceptPauseMs = 250;
+
+int64_t NowMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
 
 std::vector<std::string> SplitWords(std::string_view text) {
     std::vector<std::string> words;
@@ -38,6 +51,32 @@ std::vector<std::string> SplitWords(std::string_view text) {
         start = end + 1;
     }
     return words;
+}
+
+// Operations that move a stepper, change its settings or drive an output of `port`: only the
+// sub-client holding the port's slot may send them while the slot is held.
+bool IsPortCommand(int32_t op) {
+    switch (static_cast<Op>(op)) {
+        case Op::StepperGoto:
+        case Op::StepperGotoBlash:
+        case Op::StepperGotoODB:
+        case Op::StepperSetPos:
+        case Op::StepperStop:
+        case Op::StepperSetModel:
+        case Op::StepperSetHalfstep:
+        case Op::StepperSetWireMode:
+        case Op::StepperSetStopPow:
+        case Op::StepperSetMovePow:
+        case Op::StepperSetSpeedRangeUs:
+        case Op::StepperSetSpeed:
+        case Op::WriteDigital:
+        case Op::RelioRelaySet:
+        case Op::RelioRelayChange:
+        case Op::RelioRelayPulse:
+            return true;
+        default:
+            return false;
+    }
 }
 
 }  // namespace
@@ -54,12 +93,18 @@ Hub::~Hub() {
     if (epollFd_ >= 0) close(epollFd_);
     if (signalFd_ >= 0) close(signalFd_);
     if (lockFd_ >= 0) close(lockFd_);
+    if (reserveFd_ >= 0) close(reserveFd_);
 }
 
 int Hub::Open() {
+    const std::string problem = paths::RunDirProblem();
+    if (!problem.empty()) {
+        fprintf(stderr, "korvex-hub: refusing the runtime folder: %s\n", problem.c_str());
+        return -1;
+    }
     const std::string lockPath = paths::HubLock(instance_);
-    lockFd_ = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (lockFd_ < 0) {
+    lockFd_ = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (lockFd_ < 0 || fchmod(lockFd_, 0600) != 0) {
         fprintf(stderr, "korvex-hub: cannot open %s: %s\n", lockPath.c_str(), strerror(errno));
         return -1;
     }
@@ -79,8 +124,12 @@ int Hub::Open() {
     memcpy(addr.sun_path, socketPath_.c_str(), socketPath_.size() + 1);
     unlink(socketPath_.c_str());
     listenFd_ = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (listenFd_ < 0 || bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-        listen(listenFd_, kListenBacklog) != 0) {
+    // The socket file is created 0600: only this user may connect.
+    const mode_t umaskBefore = umask(0177);
+    const bool bound =
+        listenFd_ >= 0 && bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+    umask(umaskBefore);
+    if (!bound || listen(listenFd_, kListenBacklog) != 0) {
         fprintf(stderr, "korvex-hub: cannot listen on %s: %s\n", socketPath_.c_str(),
                 strerror(errno));
         return -1;
@@ -103,6 +152,7 @@ int Hub::Open() {
         fprintf(stderr, "korvex-hub: %s\n", strerror(errno));
         return -1;
     }
+    reserveFd_ = open("/dev/null", O_RDONLY | O_CLOEXEC);
     epoll_event ev{};
     ev.events = EPOLLIN;
     ev.data.fd = listenFd_;
@@ -115,12 +165,15 @@ int Hub::Open() {
 int Hub::Run() {
     epoll_event events[kMaxEvents];
     for (;;) {
-        const int n = epoll_wait(epollFd_, events, kMaxEvents, -1);
+        const int timeout =
+            acceptPaused_ ? static_cast<int>(std::max<int64_t>(0, resumeAcceptMs_ - NowMs())) : -1;
+        const int n = epoll_wait(epollFd_, events, kMaxEvents, timeout);
         if (n < 0) {
             if (errno == EINTR) continue;
             fprintf(stderr, "korvex-hub: epoll_wait: %s\n", strerror(errno));
             return 1;
         }
+        if (acceptPaused_ && NowMs() >= resumeAcceptMs_) SetAccepting(true);
         for (int i = 0; i < n; ++i) {
             const int fd = events[i].data.fd;
             if (fd == signalFd_) return 0;  // the destructor removes the socket
@@ -139,15 +192,51 @@ int Hub::Run() {
     }
 }
 
+void Hub::SetAccepting(bool on) {
+    acceptPaused_ = !on;
+    epoll_event ev{};
+    ev.events = on ? uint32_t{EPOLLIN} : 0u;
+    ev.data.fd = listenFd_;
+    epoll_ctl(epollFd_, EPOLL_CTL_MOD, listenFd_, &ev);
+}
+
+void Hub::PauseAccepting(int error) {
+    SetAccepting(false);
+    resumeAcceptMs_ = NowMs() + kAcceptPauseMs;
+    if (shortageLogged_) return;
+    shortageLogged_ = true;
+    const std::string text = std::string("korvex-hub: out of file descriptors (") +
+                             strerror(error) + "), new connections wait; " +
+                             std::to_string(clients_.size()) + " clients served";
+    fprintf(stderr, "%s\n", text.c_str());
+    // The log file needs a descriptor: the reserved one is lent for the write.
+    if (reserveFd_ >= 0) close(reserveFd_);
+    store::AppendTrace(text.c_str());
+    reserveFd_ = open("/dev/null", O_RDONLY | O_CLOEXEC);
+}
+
 void Hub::Accept() {
     for (;;) {
         const int fd = accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-        if (fd < 0) return;  // EAGAIN: all taken; other errors: the client gave up
+        if (fd < 0) {
+            if (errno == EINTR || errno == ECONNABORTED) continue;
+            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+                PauseAccepting(errno);
+            }
+            return;  // EAGAIN: all taken
+        }
+        shortageLogged_ = false;
         Client client;
         client.fd = fd;
         ucred cred{};
         socklen_t len = sizeof cred;
-        if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0) client.pid = cred.pid;
+        // Only this user's processes are served (the folder and the socket's mode see to it
+        // already; this holds even if they were loosened).
+        if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || cred.uid != geteuid()) {
+            close(fd);
+            continue;
+        }
+        client.pid = cred.pid;
         epoll_event ev{};
         ev.events = EPOLLIN | EPOLLRDHUP;
         ev.data.fd = fd;
@@ -166,7 +255,10 @@ void Hub::Serve(Client& client) {
         Drop(client.fd);
         return;
     }
-    if (n == static_cast<ssize_t>(sizeof(Request))) {
+    // The op code tells the two kinds of message apart: a command can have a request's size.
+    int32_t op = 0;
+    if (n >= static_cast<ssize_t>(sizeof op)) memcpy(&op, buffer_.data(), sizeof op);
+    if (op != kOpCtl && n == static_cast<ssize_t>(sizeof(Request))) {
         Request req;
         memcpy(&req, buffer_.data(), sizeof req);
         const Reply rep = Handle(client, req);
@@ -176,8 +268,6 @@ void Hub::Serve(Client& client) {
         }
         return;
     }
-    int32_t op = 0;
-    if (n >= static_cast<ssize_t>(sizeof op)) memcpy(&op, buffer_.data(), sizeof op);
     if (op != kOpCtl) {
         Drop(client.fd);  // not our protocol
         return;
@@ -202,7 +292,8 @@ void Hub::Drop(int fd) {
 }
 
 int32_t Hub::Claim(Client& client, int32_t port, int32_t kind) {
-    if (port < 0 || port >= sim::kPorts || controller_.ConsumeFailure(Op::TKLSubArrives, port)) {
+    if (port < 0 || port >= sim::kPorts || !sim::IsDeviceKind(kind) ||
+        controller_.ConsumeFailure(Op::TKLSubArrives, port)) {
         return kClaimRefused;
     }
     const int owner = slotOwner_[port];
@@ -235,9 +326,18 @@ std::vector<ClientInfo> Hub::Clients() const {
     return out;
 }
 
+bool Hub::HeldByAnother(const Client& client, int32_t port) const {
+    return port >= 0 && port < sim::kPorts && slotOwner_[port] >= 0 &&
+           slotOwner_[port] != client.fd;
+}
+
 Reply Hub::Handle(Client& client, const Request& r) {
     sim::Controller& c = controller_;
     Reply rep{-1, 0};
+    if (IsPortCommand(r.op) && HeldByAnother(client, r.port)) {
+        rep.rc = kPortHeldByOther;
+        return rep;
+    }
     switch (r.op) {
         case kOpPing:
             rep.rc = 0;

@@ -49,15 +49,20 @@ class Hub {
     const std::string& Instance() const { return instance_; }
     std::vector<ClientInfo> Clients() const;
 
-    // Answers one link operation for `client` (also used by tests without a socket).
+    // Answers one link operation for `client` (also used by tests without a socket). Commands on
+    // a port whose slot another client holds are refused with kPortHeldByOther; reads are not.
     Reply Handle(Client& client, const Request& req);
 
   private:
     void Accept();
+    void SetAccepting(bool on);
+    // Out of descriptors: stops watching the listening socket for a while, logs once.
+    void PauseAccepting(int error);
     void Serve(Client& client);
     void Drop(int fd);
     int32_t Claim(Client& client, int32_t port, int32_t kind);
     void Release(Client& client);
+    bool HeldByAnother(const Client& client, int32_t port) const;
 
     std::string instance_;
     sim::Controller& controller_;
@@ -65,6 +70,10 @@ class Hub {
     int listenFd_ = -1;
     int epollFd_ = -1;
     int signalFd_ = -1;
+    int reserveFd_ = -1;  // kept open so that a shortage can still be logged
+    bool acceptPaused_ = false;
+    int64_t resumeAcceptMs_ = 0;
+    bool shortageLogged_ = false;  // until a connection is accepted again
     std::string socketPath_;
     std::unordered_map<int, Client> clients_;
     std::array<int, sim::kPorts> slotOwner_{-1, -1, -1};  // fd of the client holding each slot

@@ -49,6 +49,11 @@ int Serve(const std::string& instance) {
 }
 
 int Ctl(const std::string& instance, const std::vector<std::string>& words) {
+    const std::string problem = paths::RunDirProblem();
+    if (!problem.empty()) {
+        fprintf(stderr, "korvex-hub ctl: refusing the runtime folder: %s\n", problem.c_str());
+        return 2;
+    }
     const std::string path = paths::HubSocket(instance);
     sockaddr_un addr{};
     addr.sun_family = AF_UNIX;

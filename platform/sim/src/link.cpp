@@ -20,7 +20,8 @@ int32_t CommIsUp() { return g_controller ? g_controller->TKLCommIsUp() : 0; }
 int32_t MainIsPresent() { return Fails(Op::TKLMainIsPresent) ? 0 : 1; }
 
 int32_t SubArrives(int32_t port, int32_t kind, const char* name) {
-    if (port < 0 || port >= kPorts || !name || !*name || Fails(Op::TKLSubArrives, port)) {
+    if (port < 0 || port >= kPorts || !IsDeviceKind(kind) || !name || !*name ||
+        Fails(Op::TKLSubArrives, port)) {
         return 1;
     }
     g_link.attached = true;

@@ -52,6 +52,19 @@ TEST_F(LinkTest, AttachmentIsRecordedAndRefusedOnBadArguments) {
     EXPECT_EQ(t.TKLMainIsPresent(), 0);
 }
 
+TEST_F(LinkTest, OnlyTheDriversDeviceKindsAttach) {
+    struct {
+        int32_t kind;
+        bool accepted;
+    } cases[] = {{1, true},  {2, true},  {3, true},  {6, true},   {7, true},       {0, false},
+                 {4, false}, {5, false}, {8, false}, {-3, false}, {1 << 20, false}};
+    for (const auto& tc : cases) {
+        EXPECT_EQ(t.TKLSubArrives(1, tc.kind, "KorvexMutex") == 0, tc.accepted) << tc.kind;
+        EXPECT_EQ(InProcessState().attached, tc.accepted) << tc.kind;
+        t.TKLSubExits();
+    }
+}
+
 TEST_F(LinkTest, CheckCommsReportsEachConnectionOnce) {
     ASSERT_EQ(t.TKLSubArrives(0, 3, "KorvexMutex"), 0);
     EXPECT_EQ(t.TKLSubCheckComms(), 1);

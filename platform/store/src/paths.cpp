@@ -5,7 +5,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <set>
 
 namespace korvex::paths {
 namespace {
@@ -28,7 +32,49 @@ std::string Base(const char* xdgVar, const std::string& fallback, const char* ho
     return (xdg.empty() ? fallback : xdg) + "/vantaro";
 }
 
+// Prefix of the paths handed out for a refused folder: nothing can exist below /dev/null, so
+// every use of such a path fails.
+const char kRefusedRoot[] = "/dev/null/";
+
+// Each message once per process.
+void ReportOnce(const std::string& message) {
+    static std::mutex mutex;
+    static std::set<std::string> reported;
+    std::lock_guard<std::mutex> lock(mutex);
+    if (reported.insert(message).second) fprintf(stderr, "%s\n", message.c_str());
+}
+
+std::string RunDirPath() {
+    if (!Env("KORVEX_HOME").empty()) return Env("KORVEX_HOME") + "/run";
+    if (!Env("XDG_RUNTIME_DIR").empty()) return Env("XDG_RUNTIME_DIR") + "/vantaro";
+    return "/tmp/vantaro-" + std::to_string(getuid());
+}
+
 }  // namespace
+
+std::string PrivateDirProblem(const std::string& dir) {
+    const uid_t me = geteuid();
+    struct stat st {};
+    if (lstat(dir.c_str(), &st) != 0) return dir + " cannot be used: " + strerror(errno);
+    if (S_ISLNK(st.st_mode)) {
+        if (st.st_uid != me) {
+            return dir + " is a symbolic link of uid " + std::to_string(st.st_uid) +
+                   ", not of this user (uid " + std::to_string(me) + ")";
+        }
+        if (stat(dir.c_str(), &st) != 0) return dir + " cannot be used: " + strerror(errno);
+    }
+    if (!S_ISDIR(st.st_mode)) return dir + " is not a folder";
+    if (st.st_uid != me) {
+        return dir + " belongs to uid " + std::to_string(st.st_uid) + ", not to this user (uid " +
+               std::to_string(me) + ")";
+    }
+    if (st.st_mode & (S_IWGRP | S_IWOTH)) {
+        char mode[8];
+        snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+        return dir + " can be written by group or others (mode " + mode + ")";
+    }
+    return {};
+}
 
 bool EnsureDir(const std::string& dir) {
     if (dir.empty()) return false;
@@ -43,6 +89,11 @@ bool EnsureDir(const std::string& dir) {
 std::string RegistryFile() {
     std::string dir = Base("XDG_CONFIG_HOME", UserHome() + "/.config", nullptr);
     EnsureDir(dir);
+    const std::string problem = PrivateDirProblem(dir);
+    if (!problem.empty()) {
+        ReportOnce("korvex: refusing the settings store's folder: " + problem);
+        return kRefusedRoot + dir + "/registry.sqlite3";
+    }
     return dir + "/registry.sqlite3";
 }
 
@@ -53,16 +104,15 @@ std::string LogFile() {
 }
 
 std::string RunDir() {
-    std::string dir;
-    if (!Env("KORVEX_HOME").empty()) {
-        dir = Env("KORVEX_HOME") + "/run";
-    } else if (!Env("XDG_RUNTIME_DIR").empty()) {
-        dir = Env("XDG_RUNTIME_DIR") + "/vantaro";
-    } else {
-        dir = "/tmp/vantaro-" + std::to_string(getuid());
-    }
+    const std::string dir = RunDirPath();
     EnsureDir(dir);
-    return dir;
+    return PrivateDirProblem(dir).empty() ? dir : kRefusedRoot + dir;
+}
+
+std::string RunDirProblem() {
+    const std::string dir = RunDirPath();
+    EnsureDir(dir);
+    return PrivateDirProblem(dir);
 }
 
 std::string HubSocket(const std::string& instance) { return RunDir() + "/" + instance + ".sock"; }

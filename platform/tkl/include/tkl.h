@@ -6,10 +6,15 @@
 // return a non-zero failure code and never crash. No call blocks for long: with the hub gone a
 // call fails within milliseconds.
 //
-// Failures are -1 (negative). TKLSubArrives: 0 accepted, 1 slot taken by another sub-client,
-// 2 no hub answered within about 3 s, -1 bad argument or refused. TKLSubCheckComms: 1 once after
-// each (re)connection (including a re-join of a restarted hub; a connection already up when the
-// sub-client opens the link counts as seen), -1 while the link is down, else 0.
+// Failures are negative: -1, or -2 for a command (stepper moves and settings, relay set, change
+// and pulse, WriteDigital) on a port whose slot another sub-client holds, which changes nothing;
+// reads are open to every caller. TKLSubArrives: 0 accepted, 1 slot taken by another
+// sub-client, 2 no hub answered within about 3 s, 3 the runtime folder of the hub's socket is
+// not private to this user (another user owns it or can write it; said on stderr and in the log),
+// -1 bad argument (a kind other than 1 focuser, 2 filter wheel, 3 rotator, 6 relay box,
+// 7 pin-by-pin) or refused. A hub run by another user is never talked to. TKLSubCheckComms: 1 once
+// after each (re)connection (including a re-join of a restarted hub; a connection already up
+// when the sub-client opens the link counts as seen), -1 while the link is down, else 0.
 // While the hub is gone: TKLCommIsUp 0, SysGetFWVersion 0, TKLGetLanguage and TKLGetCommMethod
 // the hub's last answer (9 and 0 before any). Thread-safe (one mutex); fork-safe (a child starts
 // unattached).

@@ -2,6 +2,7 @@
 
 #include <errno.h>
 #include <pthread.h>
+#include <stdio.h>
 #include <string.h>
 #include <sys/socket.h>
 #include <sys/time.h>
@@ -12,7 +13,9 @@
 #include <new>
 
 #include "korvex/paths.h"
+#include "korvex/sim/controller.h"
 #include "korvex/sim/op.h"
+#include "korvex/store.h"
 
 namespace korvex::tkl {
 namespace {
@@ -58,7 +61,11 @@ int LinkClient::Connect(const std::string& instance) {
     timeval timeout{0, kReplyTimeoutMs * 1000};
     setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
     setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
-    if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+    // A hub of another user is never talked to, whatever the folder lets through.
+    ucred cred{};
+    socklen_t len = sizeof cred;
+    if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+        getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || cred.uid != geteuid()) {
         close(fd);
         return -1;
     }
@@ -127,8 +134,14 @@ bool LinkClient::Call(const hub::Request& req, hub::Reply& rep) {
 }
 
 int32_t LinkClient::Join(int32_t port, int32_t kind, const char* name) {
-    if (port < 0 || port > 2 || !name || !*name || strlen(name) > 64 || strchr(name, '/')) {
+    if (port < 0 || port >= sim::kPorts || !sim::IsDeviceKind(kind) || !name || !*name ||
+        strlen(name) > 64 || strchr(name, '/')) {
         return hub::kClaimRefused;
+    }
+    const std::string problem = paths::RunDirProblem();
+    if (!problem.empty()) {
+        ReportRefusedFolder(problem);
+        return kJoinUnsafeFolder;
     }
     std::lock_guard<std::mutex> lock(mu_);
     if (fd_ >= 0 && connected_ != name) Drop();
@@ -143,7 +156,7 @@ int32_t LinkClient::Join(int32_t port, int32_t kind, const char* name) {
                 connected_ = instance_;
                 break;
             }
-            if (NowMs() >= deadline) return 2;
+            if (NowMs() >= deadline) return kJoinNoHub;
             SleepMs(25);
         }
     }
@@ -151,7 +164,7 @@ int32_t LinkClient::Join(int32_t port, int32_t kind, const char* name) {
     bool timedOut = false;
     if (!RoundTrip(fd_, hub::Request{OpCode(Op::TKLSubArrives), port, kind, 0}, rep, timedOut)) {
         Drop();
-        return 2;
+        return kJoinNoHub;
     }
     if (rep.rc == hub::kClaimAccepted) {
         claimed_ = true;
@@ -191,6 +204,17 @@ int32_t LinkClient::HubPresent() {
         if (answered) return 1;
     }
     return 0;
+}
+
+void LinkClient::ReportRefusedFolder(const std::string& problem) {
+    const std::string text = "libtkl: refusing the runtime folder: " + problem;
+    {
+        std::lock_guard<std::mutex> lock(mu_);
+        if (text == reported_) return;
+        reported_ = text;
+    }
+    fprintf(stderr, "%s\n", text.c_str());
+    store::AppendTrace(text.c_str());
 }
 
 int32_t LinkClient::CachedLanguage() {

@@ -22,13 +22,16 @@ class LinkClient {
     static constexpr int kRetryMs = 200;
     static constexpr int kStalledRetryMs = 2000;
     static constexpr int kJoinWaitMs = 3000;  // TKLSubArrives waits this long for a hub to start
+    static constexpr int32_t kJoinNoHub = 2;
+    static constexpr int32_t kJoinUnsafeFolder = 3;  // paths::RunDirProblem() refused the folder
 
     // The one instance of the process (never destroyed, so calls during exit stay safe).
     static LinkClient& Get();
 
     // Sends one operation and waits for its reply; false when the hub cannot be reached.
     bool Call(const hub::Request& req, hub::Reply& rep);
-    // TKLSubArrives: 0 accepted, 1 slot taken, -1 refused (bad argument), 2 no hub.
+    // TKLSubArrives: 0 accepted, 1 slot taken, -1 refused (bad argument), 2 no hub, 3 the
+    // runtime folder is not private (said on stderr and in the log, once).
     int32_t Join(int32_t port, int32_t kind, const char* name);
     // TKLSubExits: releases the slot and stops re-claiming it.
     void Leave();
@@ -49,6 +52,7 @@ class LinkClient {
     int Connect(const std::string& instance);  // a connected socket or -1
     bool RoundTrip(int fd, const hub::Request& req, hub::Reply& rep, bool& timedOut);
     void Drop();  // mutex held
+    void ReportRefusedFolder(const std::string& problem);
 
     std::mutex mu_;
     int fd_ = -1;
@@ -61,6 +65,7 @@ class LinkClient {
     int64_t nextAttemptMs_ = 0;
     int32_t language_ = 9;
     int32_t commMethod_ = 0;
+    std::string reported_;  // last refusal said
 };
 
 }  // namespace korvex::tkl

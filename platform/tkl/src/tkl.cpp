@@ -1,7 +1,8 @@
 // libtkl.so: the link library's C interface, a client of korvex-hub.
 //
 // Result conventions: commands and reads return 0 on success and -1 on failure (bad argument,
-// hub unreachable, controller unplugged, failure injected); outputs are written only on success.
+// hub unreachable, controller unplugged, failure injected), -2 for a command on a port another
+// sub-client holds (the hub's answer, passed on); outputs are written only on success.
 // While the hub cannot be reached: TKLCommIsUp 0, TKLSubCheckComms -1, SysGetFWVersion 0,
 // TKLGetLanguage and TKLGetCommMethod the hub's last answer. Sends use MSG_NOSIGNAL: a hub that
 // vanishes never raises SIGPIPE in the driver.

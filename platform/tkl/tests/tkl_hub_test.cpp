@@ -2,6 +2,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -90,6 +91,62 @@ TEST_F(TklHubTest, TakenSlotIsRefusedAndFreedWhenItsOwnerDiesOrLeaves) {
     EXPECT_EQ(TKLSubArrives(2, 6, name.c_str()), 0);
     kill(leaver.pid, SIGKILL);
     waitpid(leaver.pid, nullptr, 0);
+}
+
+TEST_F(TklHubTest, OnlyTheDriversDeviceKindsAttach) {
+    struct {
+        int32_t kind;
+        bool accepted;
+    } cases[] = {{1, true},  {2, true},  {3, true},  {6, true},   {7, true},       {0, false},
+                 {4, false}, {5, false}, {8, false}, {-3, false}, {1 << 20, false}};
+    for (const auto& tc : cases) {
+        EXPECT_EQ(TKLSubArrives(2, tc.kind, instance_.c_str()) == 0, tc.accepted) << tc.kind;
+        const bool held = StateOf(instance_).find("\"port\":2,\"kind\"") != std::string::npos;
+        EXPECT_EQ(held, tc.accepted) << tc.kind;
+        TKLSubExits();
+    }
+}
+
+// A process refused the slot reads the port another driver holds, but cannot drive it.
+TEST_F(TklHubTest, CommandsOnAPortHeldByAnotherFail) {
+    const std::string name = instance_;
+    Child holder = ForkReporting([&] { return TKLSubArrives(0, kRotator, name.c_str()); });
+    struct Reap {
+        pid_t pid;
+        ~Reap() {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    } reap{holder.pid};
+    ASSERT_EQ(holder.reported, 0);
+    ASSERT_EQ(TKLSubArrives(0, kRotator, name.c_str()), 1);
+    CtlOk({"instant", "on"});
+    int32_t v = 0;
+    const int32_t commands[] = {
+        StepperGoto(0, 500),
+        StepperGotoBlash(0, 500, 20),
+        StepperGotoODB(0, 500, 20),
+        StepperSetPos(0, 500),
+        StepperStop(0),
+        StepperSetMovePow(0, 10),
+        StepperSetSpeed(0, 3),
+        WriteDigital(0, 2, 1),
+        RelioRelaySet(0, 1, 1, &v),
+        RelioRelayChange(0, 1, &v),
+        RelioRelayPulse(0, 1, 500, &v),
+    };
+    for (size_t i = 0; i < std::size(commands); ++i) EXPECT_EQ(commands[i], -2) << "call " << i;
+    const std::string state = StateOf(instance_);
+    EXPECT_NE(state.find("\"port\":0,\"position\":0,"), std::string::npos) << state;
+    EXPECT_NE(state.find("\"relays\":[[false,false,"), std::string::npos) << state;
+
+    EXPECT_EQ(StepperGetPos(0, &v), 0);
+    EXPECT_EQ(RelioRelayRead(0, 1, &v), 0);
+    EXPECT_EQ(RelioInputAnRead(0, 1, &v), 0);
+    // The simulation's control tool is not a sub-client.
+    CtlOk({"stepper", "0", "position=33"});
+    ASSERT_EQ(StepperGetPos(0, &v), 0);
+    EXPECT_EQ(v, 33);
 }
 
 TEST(TklTwoHubs, InstancesAreIndependent) {
@@ -357,6 +414,39 @@ TEST_F(TklHubTest, BadArgumentsFailWithoutCrashing) {
     traza(nullptr);
     // Still attached and working.
     EXPECT_EQ(StepperGetPos(0, &v), 0);
+}
+
+// A runtime folder that others can write is refused at once, with the reason on stderr and in
+// the log; the same home with the folder made private works.
+TEST(TklPrivateFolder, AttachmentThroughAFolderOthersCanWriteFailsAtOnce) {
+    const std::string saved = getenv("KORVEX_HOME");
+    const std::string home = saved + "/open", run = home + "/run";
+    ASSERT_EQ(mkdir(home.c_str(), 0700), 0);
+    ASSERT_EQ(mkdir(run.c_str(), 0700), 0);
+    ASSERT_EQ(chmod(run.c_str(), 0777), 0);
+    setenv("KORVEX_HOME", home.c_str(), 1);
+    struct Restore {
+        std::string home;
+        ~Restore() { setenv("KORVEX_HOME", home.c_str(), 1); }
+    } restore{saved};
+
+    ::testing::internal::CaptureStderr();
+    const int64_t t0 = NowMs();
+    EXPECT_EQ(TKLSubArrives(1, kRotator, "OpenMutex"), 3);
+    EXPECT_LT(NowMs() - t0, 500);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("refusing the runtime folder: " + run), std::string::npos) << said;
+    EXPECT_EQ(TKLMainIsPresent(), 0);
+    std::ifstream log(paths::LogFile());
+    std::stringstream text;
+    text << log.rdbuf();
+    EXPECT_NE(text.str().find("refusing the runtime folder: " + run), std::string::npos);
+
+    ASSERT_EQ(chmod(run.c_str(), 0700), 0);
+    HubProcess hub("OpenMutex");
+    ASSERT_TRUE(hub.Start());
+    EXPECT_EQ(TKLSubArrives(1, kRotator, "OpenMutex"), 0);
+    TKLSubExits();
 }
 
 TEST(TklStore, RegistryAndTraceGoToTheStore) {

@@ -12,7 +12,8 @@
 // meaningful only when rc is 0.
 //
 // Control messages: kOpCtl as a 32-bit op followed by the command's words separated by '\n'
-// (UTF-8); the reply is a 32-bit status (0 = done) followed by UTF-8 text.
+// (UTF-8); the reply is a 32-bit status (0 = done) followed by UTF-8 text. The leading op tells
+// the kinds apart, never the size: a command can be 16 bytes long ("analog\n0\n3\n5").
 #pragma once
 
 #include <cstddef>
@@ -40,7 +41,11 @@ inline constexpr int32_t kOpCtl = 1001;
 // TKLSubArrives replies.
 inline constexpr int32_t kClaimAccepted = 0;
 inline constexpr int32_t kClaimSlotTaken = 1;
-inline constexpr int32_t kClaimRefused = -1;  // bad port, or a failure injected
+inline constexpr int32_t kClaimRefused = -1;  // bad port or device kind, or a failure injected
+
+// Reply.rc of a command (motion, stepper setting, relay or digital output) on a port whose slot
+// another sub-client holds. Reads stay open to every client.
+inline constexpr int32_t kPortHeldByOther = -2;
 
 // Largest message either side sends (a state document fits easily).
 inline constexpr size_t kMaxMessage = 64 * 1024;

@@ -45,6 +45,12 @@ inline constexpr int32_t kWheelPort = 2;    // the mark sensor watches the THIRD
 inline constexpr int32_t kAny = -1;         // failure rule matching any port or index
 inline constexpr int32_t kForever = -1;     // failure rule that stays until cleared
 
+// The device kinds a sub-client attaches with: 1 focuser, 2 filter wheel, 3 rotator, 6 relay box,
+// 7 pin-by-pin. Every other kind is refused.
+inline constexpr bool IsDeviceKind(int32_t kind) {
+    return kind == 1 || kind == 2 || kind == 3 || kind == 6 || kind == 7;
+}
+
 // The command that started a stepper's latest move.
 enum class MoveKind { None, Goto, Blash, Odb };
 const char* MoveKindName(MoveKind kind);  // "none", "goto", "blash", "odb"
