@@ -228,6 +228,19 @@ TEST_F(RegToolTest, DamagedStoreGivesMessagesNotCrashes) {
     EXPECT_EQ(Run({"import"}, "[K]\n\"n\"=\"v\"\n").status, 1);
 }
 
+// Editors on other systems start a UTF-8 file with a byte-order mark.
+TEST_F(RegToolTest, ImportSkipsAByteOrderMark) {
+    ASSERT_TRUE(store::SetMany({{kKey, "", "Korvex Rotator"}, {kKey, "Texto", "¡Atención!"}}));
+    const std::string text = Run({"export"}).out;
+    const std::string file = dir_ + "/with-mark.txt";
+    std::ofstream(file, std::ios::binary) << "\xEF\xBB\xBF" << text;
+
+    UseHome(dir_ + "/imported");
+    Result imported = Run({"import", file});
+    EXPECT_EQ(imported.status, 0) << imported.err;
+    EXPECT_EQ(Run({"export"}).out, text);
+}
+
 struct CheckFault {
     const char* label;
     std::function<void(const std::string& home, const std::string& file)> apply;
