@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <climits>
@@ -103,7 +104,13 @@ Journals& Jn() {
     static auto* journals = new Journals;
     return *journals;
 }
-thread_local std::string tLastError;
+// Trivially destructible: the flush at exit runs after the exiting thread's thread_local objects
+// are destroyed, and still records its failures here. Longer texts are cut.
+struct ErrorText {
+    char text[2048];
+    size_t size;
+};
+thread_local ErrorText tLastError{};
 std::atomic<bool> gEcho{true};
 
 // The connection must not cross fork(): SQLite's per-process lock bookkeeping would be wrong in
@@ -192,7 +199,10 @@ bool BindText(sqlite3_stmt* stmt, int index, std::string_view text) {
                              SQLITE_STATIC) == SQLITE_OK;
 }
 
-void SetLastError(std::string text) { tLastError = std::move(text); }
+void SetLastError(std::string_view text) {
+    tLastError.size = std::min(text.size(), sizeof tLastError.text);
+    std::memcpy(tLastError.text, text.data(), tLastError.size);
+}
 
 void Report(const std::string& file, int kind, const std::string& text) {
     static auto& reported = *new std::set<std::pair<std::string, int>>;
@@ -203,7 +213,7 @@ void Report(const std::string& file, int kind, const std::string& text) {
 
 Session::Session(Millis wait, Access access, const std::string* file)
     : lock_(gMutex), wait_(wait), deadline_(Clock::now() + wait) {
-    tLastError.clear();
+    tLastError.size = 0;
     db_ = Open(access, file);
 }
 
@@ -247,7 +257,7 @@ sqlite3* Session::Open(Access access, const std::string* wanted) {
         sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) {
         SetLastError(file + ": cannot open: " + SqliteText(db, rc));
-        Report(file, rc & 0xFF, tLastError);
+        Report(file, rc & 0xFF, LastError());
         sqlite3_close_v2(db);
         return nullptr;
     }
@@ -260,7 +270,7 @@ sqlite3* Session::Open(Access access, const std::string* wanted) {
         if (IsBusy(rc)) {
             busy_ = true;
         } else {
-            Report(file, rc & 0xFF, tLastError);
+            Report(file, rc & 0xFF, LastError());
         }
         sqlite3_close_v2(db);
         return nullptr;
@@ -324,7 +334,7 @@ void Session::Fail(int rc, const char* what) {
         return;
     }
     busy_ = false;
-    Report(file, rc & 0xFF, tLastError);
+    Report(file, rc & 0xFF, LastError());
     switch (rc & 0xFF) {
         case SQLITE_CORRUPT:
         case SQLITE_NOTADB:
@@ -340,7 +350,7 @@ void Session::Fail(int rc, const char* what) {
 }
 
 void Session::ReportBusy() {
-    if (busy_) Report(Jn().journalFile, SQLITE_BUSY, tLastError);
+    if (busy_) Report(Jn().journalFile, SQLITE_BUSY, LastError());
 }
 
 void CloseConnection() { Conn().Close(); }
@@ -352,7 +362,7 @@ Journal& Session::Record() { return Jn().record; }
 
 namespace korvex::store {
 
-std::string LastError() { return detail::tLastError; }
+std::string LastError() { return std::string(detail::tLastError.text, detail::tLastError.size); }
 
 void EchoFailuresToStandardError(bool on) { detail::gEcho = on; }
 

@@ -87,7 +87,7 @@ class Session {
     bool busy_ = false;
 };
 
-void SetLastError(std::string text);
+void SetLastError(std::string_view text);
 
 // Reports `text` on standard error and in tkl.log, once per (file, kind) in the life of the
 // process; kind is SQLite's primary result code.

@@ -33,6 +33,7 @@ int32_t Lookup(std::string_view key, std::string_view name, std::string* out) {
     Session session(detail::kLongWait, Access::Read);
     if (!session.Pending().Empty()) {
         if (auto queued = session.Pending().Find(std::string(key), std::string(name))) {
+            detail::SetLastError("");  // whatever opening the file said
             if (!*queued) return kMissing;
             *out = **queued;
             return kOk;
