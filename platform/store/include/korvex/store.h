@@ -19,14 +19,16 @@
 // The file deleted or replaced under a running process: every write, and a read at most every
 // 250 ms, checks that the path still names the open file. When it does not, the store is reopened
 // on what the path names now (a new empty store when nothing), what this process has written
-// since it first opened the store is written to it again, and tkl.log says so. Values that only
-// other processes wrote to the old file are lost unless those processes are running and do the
-// same. Replacing the file while processes have it open stays hazardous: a process that opens it
-// before the running ones notice may take pages from the old file's leftover -wal log.
+// since it first opened the store is written to it again, and tkl.log says so (the same when a
+// reopen after Close() or a fork finds another file there). Values that only other processes
+// wrote to the old file are lost unless those processes are running and do the same. Replacing
+// the file while processes have it open stays hazardous: a process that opens it before the
+// running ones notice may take pages from the old file's leftover -wal log.
 //
-// A damaged, unreadable or read-only store never crashes a caller: reads fail and writes fail
-// (they do not queue), and the file is left as it is. LastError names the file and gives SQLite's
-// own text; each kind of failure is written once per process to standard error and to tkl.log.
+// A damaged, unreadable or read-only store never crashes a caller: writes fail (they do not
+// queue), reads fail too (a read-only file still answers them), and the file is left as it is.
+// LastError names the file and gives SQLite's own text; each kind of failure is written once per
+// process to standard error and to tkl.log.
 //
 // One connection per process, opened lazily by the first call and guarded by a mutex (calls are
 // thread-safe). It is reopened when paths::RegistryFile() names another file than the open one
