@@ -6,12 +6,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "hub_process.h"
 #include "korvex/paths.h"
+#include "store_faults.h"
 #include "temp_home.h"
 #include "tkl.h"
 #include "tkl_table.h"
@@ -463,6 +466,44 @@ TEST(TklStore, RegistryAndTraceGoToTheStore) {
     std::stringstream text;
     text << log.rdbuf();
     EXPECT_NE(text.str().find("Rotator slot not empty!"), std::string::npos);
+}
+
+// With another process holding the store's lock, a save returns at once and the library writes
+// it when the driver exits (its static destructor), waiting for the lock, instead of dropping it.
+TEST(TklStore, SaveBehindAnotherProcessesLockReturnsAtOnceAndIsWrittenAtExit) {
+    using namespace std::chrono;
+    const char* key = "Software\\Vantaro\\Korvex\\TklTest";
+    const std::string file = paths::RegistryFile();
+    ASSERT_EQ(SaveToRegHKCU(key, "Position", "1"), 0);
+    LockHolder lock(file);
+    ASSERT_TRUE(lock.Held());
+
+    int report[2];
+    ASSERT_EQ(pipe(report), 0);
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const auto start = steady_clock::now();
+        const int32_t results[] = {
+            SaveToRegHKCU(key, "Position", "2"),
+            static_cast<int32_t>(duration_cast<milliseconds>(steady_clock::now() - start).count())};
+        if (write(report[1], results, sizeof results) != sizeof results) _exit(2);
+        std::exit(0);
+    }
+    close(report[1]);
+    int32_t results[2] = {-1, -1};
+    EXPECT_EQ(read(report[0], results, sizeof results), static_cast<ssize_t>(sizeof results));
+    close(report[0]);
+    EXPECT_EQ(results[0], 0);
+    EXPECT_LT(results[1], 200) << "milliseconds in SaveToRegHKCU";
+
+    // Let the child reach its exit before the lock goes.
+    std::this_thread::sleep_for(milliseconds(100));
+    lock.Release();
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(FileValue(file, key, "Position"), "2");
 }
 
 TEST(TklPresence, FolderInstanceIsFoundBeforeAnyAttachment) {

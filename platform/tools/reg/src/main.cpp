@@ -36,7 +36,8 @@ Commands:
   export [FILE]            the whole store as text, to FILE or standard output
   import [FILE]            adds the values of an export text, from FILE or standard input;
                            all of them or, on any error, none
-  check                    SQLite's integrity check of the store file
+  check                    SQLite's integrity check of the store file, and whether it can
+                           be written
   --help                   this text
 
 A key is the full path text, for example
@@ -139,9 +140,15 @@ int Import(const std::vector<std::string>& args) {
     return kDone;
 }
 
+// The file's integrity, then whether it can be written (a write rolled back at once).
 int Check(const std::vector<std::string>&) {
     std::string result = store::IntegrityCheck();
-    if (result != "ok") return Fail(korvex::paths::RegistryFile() + ": " + result);
+    if (result != "ok") {
+        std::string error = store::LastError();
+        if (error.empty()) error = korvex::paths::RegistryFile() + ": integrity check: " + result;
+        return Fail("settings store: " + error);
+    }
+    if (!store::CheckWritable()) return Fail("settings store: " + store::LastError());
     std::cout << "ok\n";
     return kDone;
 }
@@ -163,6 +170,8 @@ constexpr Command kCommands[] = {
 
 int main(int argc, char** argv) {
     std::ios::sync_with_stdio(false);
+    // Every failure is shown once below, with the store's own words.
+    store::EchoFailuresToStandardError(false);
     if (argc < 2) return Usage("no command");
     const std::string verb = argv[1];
     if (verb == "--help" || verb == "-h" || verb == "help") {

@@ -164,6 +164,10 @@ std::string ExportText(std::vector<korvex::store::Entry> entries) {
 
 bool ParseText(std::string_view text, std::vector<korvex::store::Entry>* entries,
                std::string* error) {
+    // A byte-order mark is no part of the first line.
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark)
+        text.remove_prefix(kByteOrderMark.size());
     std::string key;
     bool haveKey = false;
     size_t number = 0;

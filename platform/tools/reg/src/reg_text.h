@@ -9,8 +9,9 @@
 // are quoted, with \\ \" \n \r \t and \xHH (other control bytes) escaped; everything else,
 // non-ASCII included, is written as it is. A key holding a control byte, or starting with a
 // quote, is written quoted and escaped the same way: ["..."]. Lines starting with ";" or "#" and
-// blank lines are ignored. Import(Export(x)) == x for any bytes, and Export is sorted, so the
-// same store always gives the same text.
+// blank lines are ignored, and so is a UTF-8 byte-order mark at the very start (editors on other
+// systems write one). Import(Export(x)) == x for any bytes, and Export is sorted, so the same
+// store always gives the same text.
 #pragma once
 
 #include <string>

@@ -3,16 +3,21 @@
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "korvex/paths.h"
 #include "korvex/store.h"
+#include "store_faults.h"
 
 extern char** environ;
 
@@ -44,6 +49,7 @@ class RegToolTest : public ::testing::Test {
     }
     void TearDown() override {
         store::Close();
+        chmod((dir_ + "/home").c_str(), 0700);  // a test made it read-only
         std::error_code ignored;
         fs::remove_all(dir_, ignored);
     }
@@ -64,6 +70,25 @@ class RegToolTest : public ::testing::Test {
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
 
+        if (boundByPermissions_) {
+            std::fflush(nullptr);
+            pid_t pid = fork();
+            if (pid == 0) {
+                korvex::test::DropFileAccessOverrides();
+                if (canStillWrite_()) _exit(korvex::test::kFaultIneffective);
+                int fds[] = {open(in.c_str(), O_RDONLY),
+                             open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600),
+                             open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600)};
+                for (int i = 0; i < 3; ++i) dup2(fds[i], i);
+                execv(argv[0], argv.data());
+                _exit(127);
+            }
+            int status = 0;
+            waitpid(pid, &status, 0);
+            int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            return {code, ReadFile(out), ReadFile(err)};
+        }
+
         posix_spawn_file_actions_t files;
         posix_spawn_file_actions_init(&files);
         posix_spawn_file_actions_addopen(&files, 0, in.c_str(), O_RDONLY, 0);
@@ -81,7 +106,16 @@ class RegToolTest : public ::testing::Test {
         return {code, ReadFile(out), ReadFile(err)};
     }
 
+    // Runs the tool the way a user would meet a read-only store: permission bits bind it even
+    // as root. CanStillWrite says whether they failed to (the test is then skipped).
+    void BindByPermissions(std::function<bool()> canStillWrite) {
+        boundByPermissions_ = true;
+        canStillWrite_ = std::move(canStillWrite);
+    }
+
     std::string dir_;
+    bool boundByPermissions_ = false;
+    std::function<bool()> canStillWrite_;
 };
 
 TEST_F(RegToolTest, CommandsReadAndChangeTheStore) {
@@ -193,5 +227,74 @@ TEST_F(RegToolTest, DamagedStoreGivesMessagesNotCrashes) {
     }
     EXPECT_EQ(Run({"import"}, "[K]\n\"n\"=\"v\"\n").status, 1);
 }
+
+// Editors on other systems start a UTF-8 file with a byte-order mark.
+TEST_F(RegToolTest, ImportSkipsAByteOrderMark) {
+    ASSERT_TRUE(store::SetMany({{kKey, "", "Korvex Rotator"}, {kKey, "Texto", "¡Atención!"}}));
+    const std::string text = Run({"export"}).out;
+    const std::string file = dir_ + "/with-mark.txt";
+    std::ofstream(file, std::ios::binary) << "\xEF\xBB\xBF" << text;
+
+    UseHome(dir_ + "/imported");
+    Result imported = Run({"import", file});
+    EXPECT_EQ(imported.status, 0) << imported.err;
+    EXPECT_EQ(Run({"export"}).out, text);
+}
+
+struct CheckFault {
+    const char* label;
+    std::function<void(const std::string& home, const std::string& file)> apply;
+    const char* sqliteText;
+    // For a fault made by permission bits: whether this process could still write.
+    std::function<bool(const std::string& home, const std::string& file)> stillWritable;
+};
+
+class RegCheckTest : public RegToolTest, public ::testing::WithParamInterface<CheckFault> {};
+
+// check names the store file and SQLite's reason, once, and fails.
+TEST_P(RegCheckTest, NamesTheFileAndSqlitesReason) {
+    const std::string home = dir_ + "/home";
+    const std::string file = korvex::paths::RegistryFile();
+    ASSERT_TRUE(store::Set(kKey, "Position", "1"));
+    store::Close();
+    GetParam().apply(home, file);
+    if (GetParam().stillWritable)
+        BindByPermissions([&] { return GetParam().stillWritable(home, file); });
+
+    Result r = Run({"check"});
+    if (r.status == korvex::test::kFaultIneffective)
+        GTEST_SKIP() << "permission bits do not bind this process even without its capabilities";
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find(file), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(GetParam().sqliteText), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, RegCheckTest,
+    ::testing::Values(CheckFault{"Garbage",
+                                 [](const std::string&, const std::string& file) {
+                                     std::ofstream(file, std::ios::binary)
+                                         << std::string(8192, '\x5A');
+                                 },
+                                 "file is not a database", nullptr},
+                      CheckFault{"ReadOnlyFile",
+                                 [](const std::string&, const std::string& file) {
+                                     ASSERT_EQ(chmod(file.c_str(), 0444), 0);
+                                 },
+                                 "attempt to write a readonly database",
+                                 [](const std::string&, const std::string& file) {
+                                     return korvex::test::CanWriteFile(file);
+                                 }},
+                      CheckFault{"ReadOnlyFolder",
+                                 [](const std::string& home, const std::string&) {
+                                     ASSERT_EQ(chmod(home.c_str(), 0555), 0);
+                                 },
+                                 "attempt to write a readonly database",
+                                 [](const std::string& home, const std::string&) {
+                                     return korvex::test::CanCreateIn(home);
+                                 }}),
+    [](const ::testing::TestParamInfo<CheckFault>& info) { return info.param.label; });
 
 }  // namespace
