@@ -105,7 +105,7 @@ TEST_F(SetupDialog, ControlsSitAtTheirDesignedPlaces) {
     EXPECT_FALSE(setup->result());
 }
 
-TEST_F(SetupDialog, EveryTextFitsAndNoControlTouchesAnother) {
+TEST_F(SetupDialog, EveryTextFitsAndNoControlOverlapsAnotherInBothLanguages) {
     setup->show();
     for (int id : {kLanguageEnglish, kLanguageSpanish}) {
         SCOPED_TRACE(id);
