@@ -18,6 +18,7 @@
 #include "framework/core/VantaroUtils.h"
 #include "framework/core/WebSites.h"
 #include "framework/ui/QtMessageBoxService.h"
+#include "framework/ui/QtTranslations.h"
 #include "framework/ui/ScreenPlacement.h"
 
 namespace korvex {
@@ -58,6 +59,7 @@ Inicio::Inicio(const DriverConstants& constants, const StringTable& table, Drive
       loop_(options_.tickTimer ? options_.tickTimer() : nullptr),
       cycle_(*owc_, language_, constants.languageFollow),
       profile_(options_.profileStore) {
+    ui::FollowWithQtTranslations(language_);  // Qt's own texts (standard buttons) follow too
     // The one place the on-connect configuration is wired: OpenLink and every reconnection.
     owc_->SetOnConnect([this] { hooks_.ConfigureController(); });
     cycle_.SetPoll([this] { hooks_.Poll(); });

@@ -76,12 +76,15 @@ void frmAbout::BuildControls() {
     bold.setBold(true);
     lblTitle_->setFont(bold);
     lblVersion_ = MakeLabel(this, "lblVersion", TwipsRect(2040, 600, 3780, 300));
-    lblDescription_ = MakeLabel(this, "lblDescription", TwipsRect(2040, 960, 3780, 345));
+    // The notice may take two lines: its label reaches from the version line down to the
+    // separator (lowered by two pixels to leave the second line room), and a single line stays
+    // near its designed place, centred in it.
+    lblDescription_ = MakeLabel(this, "lblDescription", TwipsRect(2040, 900, 3780, 405));
     lblDescription_->setWordWrap(true);
 
     auto* line = new QWidget(this);
     line->setObjectName(QStringLiteral("Line1"));
-    line->setGeometry(QRect(TwipsPoint(120, 1320), QSize(TwipsToPx(5684 - 120), 1)));
+    line->setGeometry(QRect(TwipsPoint(120, 1350), QSize(TwipsToPx(5684 - 120), 1)));
     QPalette grey = line->palette();
     grey.setColor(QPalette::Window, QColor(0x80, 0x80, 0x80));
     line->setPalette(grey);

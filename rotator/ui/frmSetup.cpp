@@ -41,8 +41,9 @@ QString Indexed(const char* name, int index) {
     return QStringLiteral("%1(%2)").arg(QLatin1String(name)).arg(index);
 }
 
-QPushButton* MakeButton(QWidget* parent, const QString& name, int left, int top, int width) {
-    auto* button = Make<QPushButton>(parent, name, left, top, width, 375);
+QPushButton* MakeButton(QWidget* parent, const QString& name, int left, int top, int width,
+                        int height = 375) {
+    auto* button = Make<QPushButton>(parent, name, left, top, width, height);
     button->setAutoDefault(false);
     return button;
 }
@@ -92,12 +93,13 @@ void frmSetup::BuildControls() {
     lblStepDegree_ = MakeLabel(frame1_, QStringLiteral("lblStepDegree"), 120, 600, 1290);
     txtStepsDegree_ = MakeBox(frame1_, "txt_stepsDegree", 1440, 480, 900);
 
-    frame2_ = Make<QGroupBox>(frame1_, QStringLiteral("Frame2"), 2520, 240, 2295, 1215);
-    lblNoCrossFrom0_ = MakeLabel(frame2_, Indexed("lblNoCrossFrom", 0), 120, 360, 480);
-    txtFZMin_ = MakeBox(frame2_, "txt_FZMin", 600, 240, 540);
-    lblNoCrossTo3_ = MakeLabel(frame2_, Indexed("lblNoCrossTo", 3), 1200, 360, 360);
-    txtFZMax_ = MakeBox(frame2_, "txt_FZMax", 1560, 240, 540);
-    lblNoCross1_ = MakeLabel(frame2_, Indexed("lblNoCross", 1), 2160, 240, 120);
+    // A group box draws its title above its frame: its first row starts below both (330 twips).
+    frame2_ = Make<QGroupBox>(frame1_, QStringLiteral("Frame2"), 2520, 330, 2295, 1170);
+    lblNoCrossFrom0_ = MakeLabel(frame2_, Indexed("lblNoCrossFrom", 0), 120, 450, 480);
+    txtFZMin_ = MakeBox(frame2_, "txt_FZMin", 600, 330, 540);
+    lblNoCrossTo3_ = MakeLabel(frame2_, Indexed("lblNoCrossTo", 3), 1200, 450, 360);
+    txtFZMax_ = MakeBox(frame2_, "txt_FZMax", 1560, 330, 540);
+    lblNoCross1_ = MakeLabel(frame2_, Indexed("lblNoCross", 1), 2130, 330, 105);
     cmdCheckFZ_ = MakeButton(frame2_, QStringLiteral("cmdCheckFZ"), 600, 720, 1200);
 
     label5_ = MakeLabel(frame1_, QStringLiteral("Label5"), 120, 1080, 825);
@@ -110,9 +112,9 @@ void frmSetup::BuildControls() {
         Make<QRadioButton>(frame1_, Indexed("backlashMode", 1), 240, 1920, 1425, 270);
     frame3_ = Make<QGroupBox>(frame1_, QStringLiteral("Frame3"), 1680, 1560, 3135, 660);
     applyBacklashOn_[0] =
-        Make<QRadioButton>(frame3_, Indexed("applyBacklashOn", 0), 120, 300, 1440, 270);
+        Make<QRadioButton>(frame3_, Indexed("applyBacklashOn", 0), 120, 330, 1440, 270);
     applyBacklashOn_[1] =
-        Make<QRadioButton>(frame3_, Indexed("applyBacklashOn", 1), 1680, 300, 1380, 270);
+        Make<QRadioButton>(frame3_, Indexed("applyBacklashOn", 1), 1680, 330, 1380, 270);
 
     cmdSetNewPos_ = MakeButton(frame1_, QStringLiteral("cmdSetNewPos"), 240, 2280, 1395);
     newPosTF_ = MakeBox(frame1_, "NewPosTF", 1680, 2280, 540);
@@ -121,28 +123,32 @@ void frmSetup::BuildControls() {
 
     // Advanced parameters.
     frame4_ = Make<QGroupBox>(this, QStringLiteral("Frame4"), 120, 3480, 4935, 3255);
-    cmdEnableModifs_ = MakeButton(frame4_, QStringLiteral("cmdEnableModifs"), 600, 240, 3735);
+    // Lower and a little shorter than the other buttons: clear of the title and the motor row.
+    cmdEnableModifs_ = MakeButton(frame4_, QStringLiteral("cmdEnableModifs"), 600, 330, 3735, 345);
     maxStepL_[9] = MakeLabel(frame4_, Indexed("MaxStepL", 9), 120, 720, 945);
     cmbMotorModel_ =
         Make<QComboBox>(frame4_, QStringLiteral("cmbMotorModel"), 1080, 720, 1320, 315);
     cmbMotorModel_->addItems({QStringLiteral("Unipolar"), QStringLiteral("Bipolar"),
                               QStringLiteral("DC"), QStringLiteral("Step&Dir")});
     maxStepL_[2] = MakeLabel(frame4_, Indexed("MaxStepL", 2), 3840, 720, 1020);
-    chkHalfstep_ = Make<QCheckBox>(frame4_, QStringLiteral("chkHalfstep"), 120, 1080, 2280, 270);
-    maxStepL_[1] = MakeLabel(frame4_, Indexed("MaxStepL", 1), 2520, 1080, 1170);
+    chkHalfstep_ = Make<QCheckBox>(frame4_, QStringLiteral("chkHalfstep"), 120, 1080, 2040, 270);
+    // The two power captions end just before their boxes, whatever the language's length.
+    maxStepL_[1] = MakeLabel(frame4_, Indexed("MaxStepL", 1), 2220, 1080, 1440);
+    maxStepL_[1]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     txtMaxDuty_ = MakeBox(frame4_, "txtMaxDuty", 3720, 960, 600);
-    maxStepL_[3] = MakeLabel(frame4_, Indexed("MaxStepL", 3), 2520, 1440, 1170);
+    maxStepL_[3] = MakeLabel(frame4_, Indexed("MaxStepL", 3), 2220, 1440, 1440);
+    maxStepL_[3]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     txtStoppedDuty_ = MakeBox(frame4_, "txtStoppedDuty", 3720, 1320, 600);
-    maxStepL_[0] = MakeLabel(frame4_, Indexed("MaxStepL", 0), 240, 1560, 4500);
+    maxStepL_[0] = MakeLabel(frame4_, Indexed("MaxStepL", 0), 240, 1560, 1920);
     maxStepL_[4] = MakeLabel(frame4_, Indexed("MaxStepL", 4), 240, 2040, 360);
     txtMoveRateMin_ = MakeBox(frame4_, "txtMoveRateMin", 600, 1920, 900);
-    maxStepL_[5] = MakeLabel(frame4_, Indexed("MaxStepL", 5), 1680, 2040, 360);
+    maxStepL_[5] = MakeLabel(frame4_, Indexed("MaxStepL", 5), 1620, 2040, 420);
     txtMoveRateMax_ = MakeBox(frame4_, "txtMoveRateMax", 2040, 1920, 900);
     maxStepL_[6] = MakeLabel(frame4_, Indexed("MaxStepL", 6), 3120, 2040, 1770);
 
     // A borderless frame: the wiring options are one exclusive group.
     frame5_ = Make<QWidget>(frame4_, QStringLiteral("Frame5"), 120, 2400, 4695, 720);
-    const int optionPlaces[4][2] = {{120, 0}, {2280, 0}, {120, 360}, {2280, 360}};
+    const int optionPlaces[4][2] = {{120, 0}, {2400, 0}, {120, 360}, {2400, 360}};
     for (int i = 0; i < 4; ++i) {
         optStepMode_[i] = Make<QRadioButton>(frame5_, Indexed("optStepMode", i), optionPlaces[i][0],
                                              optionPlaces[i][1], 2160, 300);

@@ -8,6 +8,7 @@
 #include "UiTestSupport.h"
 #include "framework/core/MessageBoxService.h"
 #include "framework/core/ProcessLauncher.h"
+#include "framework/testing/LayoutCheck.h"
 #include "framework/ui/CallSpyWindowHolder.h"
 #include "framework/ui/SysInfo.h"
 #include "framework/ui/frmAbout.h"
@@ -109,6 +110,17 @@ TEST_F(AboutBoxTest, LanguageSwitchReTextsEvenWhileHidden) {
         EXPECT_EQ(Button(box, "cmdSysInfo")->text(), QStringLiteral("&Información del sistema"));
         language_.SwitchAll(kLanguageEnglish, QStringLiteral("What'sup"));
         EXPECT_EQ(Button(box, "cmdOK")->text(), QStringLiteral("OK"));
+    }
+}
+
+TEST_F(AboutBoxTest, NoticeFitsAboveTheSeparatorAndNoTextIsClippedInBothLanguages) {
+    frmAbout box(Services(), testing::RotatorNumberingAbout(), RotatorInfo());
+    box.show();
+    for (const int32_t id : {kLanguageEnglish, kLanguageSpanish}) {
+        SCOPED_TRACE(id);
+        language_.SwitchAll(id, QStringLiteral("What'sup"));
+        const QStringList faults = korvex::testing::LayoutFaults(box);
+        EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
     }
 }
 

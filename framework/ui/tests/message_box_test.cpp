@@ -1,9 +1,11 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDesktopServices>
+#include <QFile>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
 #include <algorithm>
@@ -11,6 +13,7 @@
 
 #include "UiTestSupport.h"
 #include "framework/ui/QtMessageBoxService.h"
+#include "framework/ui/QtTranslations.h"
 #include "framework/ui/TopmostAndUrl.h"
 
 namespace korvex::ui {
@@ -109,6 +112,64 @@ TEST(QtMessageBoxTest, ShowReturnsThePressedButton) {
     PressWhenShown(QMessageBox::No, &pressed);
     EXPECT_EQ(service.Show(request), MsgResult::No);
     EXPECT_TRUE(pressed);
+}
+
+// The captions of the OK, Cancel, Yes and No buttons of boxes built now.
+std::string StandardCaptions() {
+    const auto okCancel =
+        BuildMessageBox({QStringLiteral("Move?"), {}, MsgIcon::None, MsgButtons::OKCancel});
+    const auto yesNo =
+        BuildMessageBox({QStringLiteral("Move?"), {}, MsgIcon::None, MsgButtons::YesNo});
+    return QStringList{
+        okCancel->button(QMessageBox::Ok)->text(), okCancel->button(QMessageBox::Cancel)->text(),
+        yesNo->button(QMessageBox::Yes)->text(), yesNo->button(QMessageBox::No)->text()}
+        .join(QStringLiteral(" | "))
+        .toStdString();
+}
+
+class QtTranslationsTest : public testing::WindowTest {};
+
+TEST_F(QtTranslationsTest, StandardButtonsFollowTheProgramLanguage) {
+    const QString folder = QtTranslations::DefaultFolder();
+    if (!QFile::exists(folder + QStringLiteral("/qtbase_es.qm"))) {
+        GTEST_SKIP() << "Qt's Spanish catalogue qtbase_es.qm (Debian package "
+                        "qt6-translations-l10n) is not installed in "
+                     << folder.toStdString();
+    }
+    FollowWithQtTranslations(language_);
+    const char* const spanish = "Aceptar | Cancelar | &Sí | &No";
+    const char* const english = "OK | Cancel | &Yes | &No";
+    const struct {
+        int32_t language;
+        const char* captions;
+    } cases[] = {
+        {kLanguageSpanish, spanish},
+        {kLanguageSpanish, spanish},  // the same switch again
+        {kLanguageEnglish, english},
+        {kLanguageSpanish, spanish},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        language_.SwitchAll(c.language, QStringLiteral("What'sup"));
+        EXPECT_EQ(StandardCaptions(), c.captions);
+    }
+
+    // A box that is open while the hub switches the language re-texts its buttons.
+    const auto open = BuildMessageBox({QStringLiteral("Move?"), {}, MsgIcon::None, MsgButtons::OK});
+    open->show();
+    ASSERT_EQ(open->button(QMessageBox::Ok)->text(), QStringLiteral("Aceptar"));
+    language_.SwitchAll(kLanguageEnglish, QStringLiteral("What'sup"));
+    QApplication::processEvents();
+    EXPECT_EQ(open->button(QMessageBox::Ok)->text(), QStringLiteral("OK"));
+}
+
+TEST_F(QtTranslationsTest, AMissingCatalogueLeavesQtInEnglish) {
+    QTemporaryDir empty;
+    QtTranslations translations(language_, empty.path());
+    EXPECT_FALSE(translations.Switch(kLanguageSpanish));
+    EXPECT_TRUE(translations.Installed().isEmpty());
+    EXPECT_EQ(StandardCaptions(), "OK | Cancel | &Yes | &No");
+    EXPECT_TRUE(translations.Switch(kLanguageEnglish));
 }
 
 TEST(WindowsApiTest, OpenUrlFailureTellsThereIsNoBrowser) {

@@ -12,6 +12,7 @@
 
 #include "RotatorUiFixture.h"
 #include "framework/core/VantaroUtils.h"
+#include "framework/testing/LayoutCheck.h"
 #include "framework/ui/Twips.h"
 #include "rotator/ui/ShowSetup.h"
 #include "rotator/ui/ZonePicture.h"
@@ -78,17 +79,17 @@ TEST_F(SetupDialog, ControlsSitAtTheirDesignedPlaces) {
         int left, top;
     } places[] = {
         {"chkAlwaysTop", 240, 240},     {"Frame1", 120, 600},
-        {"txt_stepsDegree", 1440, 480}, {"Frame2", 2520, 240},
-        {"txt_FZMin", 600, 240},        {"txt_FZMax", 1560, 240},
+        {"txt_stepsDegree", 1440, 480}, {"Frame2", 2520, 330},
+        {"txt_FZMin", 600, 330},        {"txt_FZMax", 1560, 330},
         {"cmdCheckFZ", 600, 720},       {"txt_backlash", 960, 960},
         {"backlashMode(0)", 240, 1560}, {"backlashMode(1)", 240, 1920},
         {"Frame3", 1680, 1560},         {"cmdSetNewPos", 240, 2280},
         {"NewPosTF", 1680, 2280},       {"cmdSetHoriz", 3000, 2280},
-        {"Frame4", 120, 3480},          {"cmdEnableModifs", 600, 240},
+        {"Frame4", 120, 3480},          {"cmdEnableModifs", 600, 330},
         {"cmbMotorModel", 1080, 720},   {"txtMaxDuty", 3720, 960},
         {"chkHalfstep", 120, 1080},     {"txtStoppedDuty", 3720, 1320},
         {"txtMoveRateMin", 600, 1920},  {"txtMoveRateMax", 2040, 1920},
-        {"Frame5", 120, 2400},          {"optStepMode(3)", 2280, 360},
+        {"Frame5", 120, 2400},          {"optStepMode(3)", 2400, 360},
         {"Label1", 5160, 840},          {"picDegrees", 5160, 2040},
         {"lblDriverInfo", 120, 6840},   {"cmdCancel", 6120, 6720},
         {"cmdOK", 7200, 6720},
@@ -102,6 +103,16 @@ TEST_F(SetupDialog, ControlsSitAtTheirDesignedPlaces) {
     EXPECT_EQ(Child<QLabel>(*setup, "lblDriverInfo").text(),
               "Korvex Rotator (MAIN port) Version 4.7.0");
     EXPECT_FALSE(setup->result());
+}
+
+TEST_F(SetupDialog, EveryTextFitsAndNoControlOverlapsAnotherInBothLanguages) {
+    setup->show();
+    for (int id : {kLanguageEnglish, kLanguageSpanish}) {
+        SCOPED_TRACE(id);
+        language.SwitchAll(id, QStringLiteral("What'sup"));
+        const QStringList faults = korvex::testing::LayoutFaults(*setup);
+        EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+    }
 }
 
 TEST_F(SetupDialog, OkAppliesTheFieldsAndStoresThem) {
