@@ -72,7 +72,7 @@ function(korvex_add_driver program)
 endfunction()
 
 # korvex_add_driver_family(<family> PROGRAMS <program> <definition> [<program> <definition>...]
-#                          [E2E_TIMEOUT <seconds>])
+#                          [TEST_PROGRAMS] [E2E_TIMEOUT <seconds>])
 # A driver folder of the standard shape, every part's sources beside their headers, included
 # from the project root as "<family>/<part>/Name.h":
 #   texts/   the string table                  -> korvex_<family>_texts  (framework core)
@@ -84,11 +84,12 @@ endfunction()
 #   app/     what the program plugs into       -> korvex_<family>_app    (ui, device, start-up)
 #            start-up; app/main.cpp is the entry of every program
 # One program per PROGRAMS pair, in the program folder, built from app/main.cpp with its
-# compile definition (the build's port). Tests: <part>/tests/*.cpp make <family>_<part>_tests
-# on the test kit; tests/*.cpp make <family>_end_to_end_test, run on a private bus against the
-# real programs, the hub and the tools.
+# compile definition (the build's port); TEST_PROGRAMS puts them in the test program folder
+# instead (korvex_add_test_program), for drivers that do not ship. Tests: <part>/tests/*.cpp
+# make <family>_<part>_tests on the test kit; tests/*.cpp make <family>_end_to_end_test, run on
+# a private bus against the real programs (in KORVEX_FAMILY_BIN_DIR), the hub and the tools.
 function(korvex_add_driver_family family)
-  cmake_parse_arguments(ARG "" "E2E_TIMEOUT" "PROGRAMS" ${ARGN})
+  cmake_parse_arguments(ARG "TEST_PROGRAMS" "E2E_TIMEOUT" "PROGRAMS" ${ARGN})
   set(dir ${CMAKE_CURRENT_SOURCE_DIR})
   set(links_texts korvex_framework_core)
   set(links_core korvex_framework_core)
@@ -109,8 +110,14 @@ function(korvex_add_driver_family family)
   set(programs ${ARG_PROGRAMS})
   while(programs)
     list(POP_FRONT programs program definition)
-    korvex_add_driver(${program} SOURCES ${dir}/app/main.cpp LIBS korvex_${family}_app
-                      DEFINITIONS ${definition})
+    if(ARG_TEST_PROGRAMS)
+      korvex_add_test_program(${program} DRIVER SOURCES ${dir}/app/main.cpp
+                              LIBS korvex_${family}_app)
+      target_compile_definitions(${program} PRIVATE ${definition})
+    else()
+      korvex_add_driver(${program} SOURCES ${dir}/app/main.cpp LIBS korvex_${family}_app
+                        DEFINITIONS ${definition})
+    endif()
     list(APPEND program_targets ${program})
   endwhile()
 
@@ -137,6 +144,12 @@ function(korvex_add_driver_family family)
       LIBS korvex_e2e_support korvex_test_main
       TIMEOUT ${ARG_E2E_TIMEOUT}
       LABELS ${family})
+    set(program_dir ${KORVEX_BIN_DIR})
+    if(ARG_TEST_PROGRAMS)
+      set(program_dir ${KORVEX_TEST_BIN_DIR})
+    endif()
+    target_compile_definitions(${family}_end_to_end_test PRIVATE
+                               KORVEX_FAMILY_BIN_DIR="${program_dir}")
     # The tools (tools/) are defined after the drivers; dependencies resolve at generation.
     add_dependencies(${family}_end_to_end_test ${program_targets} korvex-hub korvex-call
                      korvex-reg tkl)
