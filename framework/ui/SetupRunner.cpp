@@ -1,7 +1,9 @@
 #include "framework/ui/SetupRunner.h"
 
 #include <QDialog>
+#include <QGuiApplication>
 
+#include "framework/core/KorvexError.h"
 #include "framework/core/PollLoop.h"
 #include "framework/ui/TopmostAndUrl.h"
 
@@ -20,6 +22,15 @@ bool RunSetupDialog(QWidget& handBox, QDialog& dialog, PollLoop& loop, const boo
     SetAlwaysOnTop(handBox, alwaysOnTop);
     handBox.show();
     return accepted;
+}
+
+void CheckSomeoneCanSeeTheDialog(const QString& errorSource) {
+    const QString platform = QGuiApplication::platformName();
+    if (platform != QLatin1String("offscreen") && platform != QLatin1String("minimal")) return;
+    throw KorvexError(err::NotImplemented, errorSource,
+                      QStringLiteral("SetupDialog needs a screen: this driver runs without one "
+                                     "(%1), where no one could see or close the dialog")
+                          .arg(platform));
 }
 
 }  // namespace korvex::ui

@@ -3,6 +3,7 @@
 // dialog is open; the main loop is paused.
 #pragma once
 
+#include <QString>
 #include <functional>
 
 class QDialog;
@@ -21,5 +22,11 @@ namespace korvex::ui {
 // nothing. True when the dialog was accepted.
 bool RunSetupDialog(QWidget& handBox, QDialog& dialog, PollLoop& loop, const bool& alwaysOnTop,
                     const std::function<void()>& prepare, const std::function<void()>& apply);
+
+// A client's SetupDialog on a program whose screen no one can see (the offscreen and minimal
+// platforms) would open a window nobody can close and hold the call, and the main loop, for
+// ever: this throws KorvexError 0x80040400 with `errorSource` instead. Does nothing on a real
+// screen.
+void CheckSomeoneCanSeeTheDialog(const QString& errorSource);
 
 }  // namespace korvex::ui

@@ -2,6 +2,7 @@
 
 #include "framework/app/DriverContext.h"
 #include "framework/ui/CallSpyWindowHolder.h"
+#include "framework/ui/SetupRunner.h"
 #include "framework/ui/frmAbout.h"
 #include "rotator/core/OuterWorldControl.h"
 #include "rotator/core/RotatorDevice.h"
@@ -32,7 +33,11 @@ QWidget& RotatorProgram::LoadHandBox(DriverContext& ctx) {
     inicio_ = std::make_unique<RotatorInicio>(*state_, ctx.settings, *owc_, ctx.boxes, ctx.texts);
     device_ =
         std::make_unique<RotatorDevice>(*state_, *owc_, ctx.link, ctx.spy, ctx.state.VersionText);
-    device_->SetShowSetup([this] { ShowSetup(); });
+    // A client's SetupDialog: refused where no one can see the dialog.
+    device_->SetShowSetup([this] {
+        korvex::ui::CheckSomeoneCanSeeTheDialog(QString::fromLatin1(kErrorSource));
+        ShowSetup();
+    });
     uiCtx_.reset(new ui::RotatorUiContext{*state_, *owc_, *inicio_, ctx.owc, ctx.loop, ctx.state,
                                           ctx.texts, ctx.language, ctx.boxes});
 

@@ -244,6 +244,23 @@ TEST_F(RotatorEndToEndTest, UserStartedProgramStaysOpenWhenAllClientsLeave) {
     EXPECT_TRUE(program.Terminate());
 }
 
+// Without a screen (the tests run offscreen) a client's SetupDialog is refused at once instead
+// of opening a dialog no one can close; the program goes on polling.
+TEST_F(RotatorEndToEndTest, SetupDialogWithoutAScreenIsRefusedAtOnce) {
+    UserProgram program(*world, QString::fromLatin1(kMain.program));
+    ASSERT_TRUE(Serving(kMain));
+    const ToolRun run =
+        world->Call(Id(kMain), {QStringLiteral("call"), QStringLiteral("SetupDialog")});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(run.err.startsWith(
+        "0x80040400 Korvex Rotator Control: SetupDialog needs a screen: this driver runs without "
+        "one (offscreen)"))
+        << run.err.toStdString();
+    EXPECT_EQ(world->Call(Id(kMain), {QStringLiteral("get"), QStringLiteral("name")}).out,
+              "Korvex Rotator\n");
+    EXPECT_TRUE(program.Terminate());
+}
+
 TEST_F(RotatorEndToEndTest, UnpluggedControllerRaisesNotConnectedAndIsConfiguredAgainOnReturn) {
     ASSERT_NO_FATAL_FAILURE(StoreStartCount(kMain));
     UserProgram program(*world, QString::fromLatin1(kMain.program));
