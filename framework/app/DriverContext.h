@@ -36,7 +36,7 @@ struct DriverContext {
     Errores& errores;
 
     // True while TKLCommIsUp() returns -1.
-    bool LinkUp() const { return link.TKLCommIsUp && link.TKLCommIsUp() == -1; }
+    bool LinkUp() const { return korvex::LinkUp(link); }
     // A line to the link library's log.
     void Trace(const QString& text) const;
 };

@@ -34,8 +34,7 @@ int RunDriver(const DriverConstants& constants, const StringTable& table, Driver
     Inicio inicio(constants, table, hooks);
     // The hand box being hidden (configuration dialog open) must not end the program.
     QApplication::setQuitOnLastWindowClosed(false);
-    QObject::connect(&inicio, &Inicio::Ended, qApp, &QCoreApplication::quit,
-                     Qt::QueuedConnection);
+    QObject::connect(&inicio, &Inicio::Ended, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
     const Inicio::Outcome outcome = inicio.Main();
     if (outcome == Inicio::Outcome::Running) return QApplication::exec();
     if (inicio.StartupError()) AnswerWithStartupError(constants, *inicio.StartupError());

@@ -9,7 +9,8 @@ struct StartupTextIds {
     // Failure A: title, body line 1 (English per driver in DriverConstants), body line 2.
     int32_t attentionTitle = 126;  // "Attention!"
     int32_t ascomMissing = 124;
-    int32_t ascomDownload = 125;  // "Please download it from the ASCOM web site and relaunch Korvex"
+    int32_t ascomDownload =
+        125;  // "Please download it from the ASCOM web site and relaunch Korvex"
     // Failure B, three body lines under the same title.
     int32_t adminLine1 = 127;
     int32_t adminLine2 = 128;

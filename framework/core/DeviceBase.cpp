@@ -3,6 +3,7 @@
 #include <QStringList>
 
 #include "framework/core/KorvexError.h"
+#include "framework/core/OWCSub.h"
 
 namespace korvex {
 
@@ -13,7 +14,7 @@ DeviceBase::DeviceBase(const LinkTable& link, CallSpyHolder& spy, DeviceIdentity
       identity_(std::move(identity)),
       versionText_(std::move(versionText)) {}
 
-bool DeviceBase::LinkUp() const { return link_.TKLCommIsUp && link_.TKLCommIsUp() == -1; }
+bool DeviceBase::LinkUp() const { return korvex::LinkUp(link_); }
 
 void DeviceBase::CheckConnected() const {
     if (LinkUp()) return;

@@ -20,9 +20,11 @@ inline constexpr uint32_t WheelSlip = 0x80040406;
 }  // namespace err
 
 class KorvexError : public std::exception {
-public:
+  public:
     KorvexError(uint32_t number, QString source, QString description)
-        : number_(number), source_(std::move(source)), description_(std::move(description)),
+        : number_(number),
+          source_(std::move(source)),
+          description_(std::move(description)),
           what_(description_.toUtf8()) {}
 
     uint32_t Number() const { return number_; }
@@ -32,7 +34,7 @@ public:
     const QString& Description() const { return description_; }
     const char* what() const noexcept override { return what_.constData(); }
 
-private:
+  private:
     uint32_t number_;
     QString source_;
     QString description_;

@@ -17,6 +17,9 @@ class MessageBoxService;
 class ProcessLauncher;
 struct InicioState;
 
+// True while TKLCommIsUp() returns -1: every hardware routine and guarded member checks it first.
+inline bool LinkUp(const LinkTable& link) { return link.TKLCommIsUp && link.TKLCommIsUp() == -1; }
+
 // File name of the hub program in the program folder.
 inline constexpr auto kHubProgram = "korvex-hub";
 

@@ -66,9 +66,4 @@ int32_t RunScript(const QString& path, ProcessLauncher& launcher) {
     return pid > 0 && pid <= INT32_MAX ? static_cast<int32_t>(pid) : 0;
 }
 
-int32_t RunScript(const QString& path) {
-    DetachedProcessLauncher launcher;
-    return RunScript(path, launcher);
-}
-
 }  // namespace korvex

@@ -53,7 +53,6 @@ double StrToDouble(const QString& text, double defaultValue);
 // never parsed by a shell ("./" is put in front of a path starting with "-" so that the shell
 // does not take it for an option). Returns the task id (the pid), or 0 when the file is missing
 // or nothing started.
-int32_t RunScript(const QString& path);
 int32_t RunScript(const QString& path, ProcessLauncher& launcher);
 
 }  // namespace korvex

@@ -1,5 +1,6 @@
 #include "rotator/core/OuterWorldControl.h"
 
+#include "framework/core/OWCSub.h"
 #include "rotator/core/RotatorNumbers.h"
 #include "rotator/core/RotatorSettings.h"
 
@@ -10,7 +11,7 @@ OuterWorldControl::OuterWorldControl(RotatorState& state, const LinkTable& link,
                                      const DriverSettings& settings)
     : state_(state), link_(link), build_(build), spy_(spy), settings_(settings) {}
 
-bool OuterWorldControl::LinkUp() const { return link_.TKLCommIsUp && link_.TKLCommIsUp() == -1; }
+bool OuterWorldControl::LinkUp() const { return korvex::LinkUp(link_); }
 
 double OuterWorldControl::StepsToDegrees(int32_t steps) const {
     double degrees = steps / UsableStepsPerDegree(state_.stepsPerDegree);

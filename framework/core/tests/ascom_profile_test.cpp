@@ -3,9 +3,9 @@
 #include <QDir>
 #include <QFile>
 
-#include "korvex/testing/TempHome.h"
 #include "framework/core/AscomProfile.h"
 #include "korvex/store.h"
+#include "korvex/testing/TempHome.h"
 
 namespace korvex {
 namespace {

@@ -51,7 +51,7 @@ TEST_F(RunScriptTest, MissingFileStartsNothing) {
     EXPECT_EQ(RunScript("", launcher), 0);
     EXPECT_EQ(RunScript(folder_.path(), launcher), 0);  // a folder is not a script
     EXPECT_TRUE(launcher.launches.isEmpty());
-    EXPECT_EQ(RunScript(folder_.filePath("nothing.sh")), 0);
+    EXPECT_EQ(RunScript(folder_.filePath("nothing.sh"), launcher), 0);
 }
 
 TEST_F(RunScriptTest, PathIsOneArgument) {
@@ -75,7 +75,8 @@ TEST_F(RunScriptTest, ScriptRunsWithProgramFolderOnPath) {
     const QString script = folder_.filePath("Opened Shutter.sh");
     WriteFile(script, "korvex-probe ran \"" + output.toUtf8() + "\"\n", false);
 
-    const int32_t taskId = RunScript(script);
+    DetachedProcessLauncher real;
+    const int32_t taskId = RunScript(script, real);
     EXPECT_GT(taskId, 0);
     EXPECT_EQ(WaitForContent(output, 10000), "probe ran\n");
 }
@@ -87,7 +88,8 @@ TEST_F(RunScriptTest, ScriptIsDetachedInItsOwnSession) {
               "ps -o sid= -p $$ > \"" + output.toUtf8() + ".tmp\"; mv \"" + output.toUtf8() +
                   ".tmp\" \"" + output.toUtf8() + "\"\n",
               false);
-    const int32_t taskId = RunScript(script);
+    DetachedProcessLauncher real;
+    const int32_t taskId = RunScript(script, real);
     ASSERT_GT(taskId, 0);
     const QByteArray sid = WaitForContent(output, 10000).trimmed();
     ASSERT_FALSE(sid.isEmpty());

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "korvex/testing/TempHome.h"
 #include "framework/core/VantaroUtils.h"
 #include "korvex/store.h"
+#include "korvex/testing/TempHome.h"
 
 namespace korvex {
 namespace {

@@ -1,5 +1,6 @@
 #include "framework/skeleton/core/OuterWorldControl.h"
 
+#include "framework/core/OWCSub.h"
 #include "framework/skeleton/core/SkeletonSettings.h"
 
 namespace korvex::skeleton {
@@ -8,7 +9,7 @@ OuterWorldControl::OuterWorldControl(SkeletonState& state, const LinkTable& link
                                      const DriverSettings& settings)
     : state_(state), link_(link), port_(port), settings_(settings) {}
 
-bool OuterWorldControl::LinkUp() const { return link_.TKLCommIsUp && link_.TKLCommIsUp() == -1; }
+bool OuterWorldControl::LinkUp() const { return korvex::LinkUp(link_); }
 
 void OuterWorldControl::MoveTo(int32_t steps) {
     if (!LinkUp()) return;

@@ -29,6 +29,7 @@ extern "C" {
 
 // The operations drivers call, as one list: X(result type, name, parameter list, argument list).
 // Binders (dlsym tables, in-process test tables) expand it instead of repeating the names.
+// clang-format off
 #define TKL_OPERATIONS(X)                                                                      \
     X(int32_t, TKLCommIsUp, (void), ())                                                       \
     X(int32_t, TKLMainIsPresent, (void), ())                                                  \
@@ -79,6 +80,7 @@ extern "C" {
       (port, index, value))                                                                   \
     X(int32_t, RelioInputDigRead, (int32_t port, int32_t index, int32_t* value),              \
       (port, index, value))
+// clang-format on
 
 #define TKL_DECLARE_(ret, name, params, args) ret name params;
 TKL_OPERATIONS(TKL_DECLARE_)

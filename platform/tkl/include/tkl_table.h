@@ -18,7 +18,8 @@ struct LinkTable {
 
     // True when every operation is bound.
     bool Complete() const {
-#define TKL_TABLE_CHECK_(ret, name, params, args) if (!name) return false;
+#define TKL_TABLE_CHECK_(ret, name, params, args) \
+    if (!name) return false;
         TKL_OPERATIONS(TKL_TABLE_CHECK_)
 #undef TKL_TABLE_CHECK_
         return true;

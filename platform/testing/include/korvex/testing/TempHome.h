@@ -13,7 +13,7 @@
 namespace korvex::testing {
 
 class TempHome {
-public:
+  public:
     TempHome() {
         store::Close();
         setenv("KORVEX_HOME", dir_.path().toLocal8Bit().constData(), 1);
@@ -28,7 +28,7 @@ public:
     QString Path() const { return dir_.path(); }
     std::string PathString() const { return dir_.path().toStdString(); }
 
-private:
+  private:
     QTemporaryDir dir_;
 };
 
