@@ -45,6 +45,8 @@ const char kHelp[] =
     "  temperature int|ext TENTHS  sensor reading in tenths of a degree Celsius\n"
     "  analog PORT INDEX RAW       raw input reading 0..1023 (digital: active above 512)\n"
     "  relay PORT INDEX open|closed\n"
+    "  digital PORT PIN [on|off]   a digital output (pin 1..8): prints 1 or 0, or writes it\n"
+    "                              as WriteDigital does (refused while unplugged or failing)\n"
     "  stepper PORT position=N     redefine a stepper's counter (as StepperSetPos)\n"
     "  wheel [turn=N] [width=N] [marks=A,B,...] [offset=N] [mark-reading=N] [gap-reading=N]\n"
     "                              filter-wheel mark model of the THIRD-port stepper: phase\n"
@@ -328,6 +330,23 @@ CtlResult RunCtl(Controller& c, const std::string& instance, const std::vector<C
         const bool known = closed || w[3] == "open" || w[3] == "0";
         if (!p || !i || !known || !c.SetRelay(*p, *i, closed)) {
             return Refused("relay: port 0..2, index 0..7, open|closed expected");
+        }
+        return Done();
+    }
+    if (verb == "digital") {
+        const auto p = w.size() >= 3 ? ParseInt(w[1]) : std::nullopt;
+        const auto pin = w.size() >= 3 ? ParseInt(w[2]) : std::nullopt;
+        const bool known =
+            w.size() == 3 ||
+            (w.size() == 4 && (w[3] == "on" || w[3] == "off" || w[3] == "1" || w[3] == "0"));
+        if (!p || !pin || !known || *p < 0 || *p >= sim::kPorts || *pin < 1 ||
+            *pin > sim::kDigitalPins) {
+            return Refused("digital: port 0..2, pin 1..8, [on|off] expected");
+        }
+        if (w.size() == 3) return Done(std::to_string(c.DigitalOutput(*p, *pin)));
+        const int32_t value = (w[3] == "on" || w[3] == "1") ? 1 : 0;
+        if (c.WriteDigital(*p, *pin, value) != 0) {
+            return Refused("digital: refused (controller unplugged or failing)");
         }
         return Done();
     }

@@ -86,6 +86,11 @@ TEST_F(CtlTest, BadCommandsAreRefusedAndChangeNothing) {
         "wheel width=0",
         "wheel marks=",
         "wheel spin=3",
+        "digital 2 0",
+        "digital 2 9 on",
+        "digital 3 1",
+        "digital 2 1 high",
+        "digital 2",
     };
     for (const char* line : lines) {
         const CtlResult r = Run(line);
@@ -96,6 +101,22 @@ TEST_F(CtlTest, BadCommandsAreRefusedAndChangeNothing) {
     EXPECT_TRUE(c.Failures().empty());
     EXPECT_EQ(c.GetWheelMarks().turnSteps, 1200);
     EXPECT_EQ(c.SpeedScale(), 1.0);
+}
+
+// The outputs the pin-by-pin driver writes, read and forced by pin.
+TEST_F(CtlTest, DigitalOutputsAreReadAndWrittenByPortAndPin) {
+    EXPECT_EQ(Run("digital 2 4").text, "0");
+    EXPECT_EQ(Run("digital 2 4 on").status, 0);
+    EXPECT_EQ(c.DigitalOutput(2, 4), 1);
+    EXPECT_EQ(c.DigitalOutput(2, 3), 0);
+    EXPECT_EQ(Run("digital 2 4").text, "1");
+    EXPECT_EQ(Run("digital 2 4 0").status, 0);
+    EXPECT_EQ(c.DigitalOutput(2, 4), 0);
+
+    c.Unplug();
+    const CtlResult r = Run("digital 1 1 on");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(c.DigitalOutput(1, 1), 0);
 }
 
 TEST_F(CtlTest, StateDocumentShowsWhatWasSet) {

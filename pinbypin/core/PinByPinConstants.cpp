@@ -1,0 +1,33 @@
+#include "pinbypin/core/PinByPinConstants.h"
+
+#include "framework/core/MlStringModule.h"
+
+namespace korvex::pinbypin {
+
+DriverConstants PinByPinConstants() {
+    return {port::Third,
+            kind::PinByPin,
+            {QString::fromLatin1(kProgId)},
+            QString::fromLatin1(kSettingsKey),
+            {},
+            {},
+            QString::fromLatin1(kRefusalTrace),
+            500,
+            FirstWindowRule::B,
+            {},  // the Profile is never asked for
+            false,
+            kLanguageEnglish,
+            {ReportBody::TextLinePrompt, false, QString::fromLatin1(kErrorSource)},
+            LanguageFollow::AfterPoll};
+}
+
+StartupTextIds PinByPinStartupTextIds() {
+    StartupTextIds ids;
+    ids.stillThere = 151;
+    ids.connectionsActive = 152;
+    ids.unpredictable = 153;
+    ids.closeTitle = 154;
+    return ids;
+}
+
+}  // namespace korvex::pinbypin

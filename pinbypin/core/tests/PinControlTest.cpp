@@ -1,0 +1,166 @@
+// The control loop on the simulated controller: reads every fifth tick, the pins' states over
+// successive temperatures, writes only on change, the staggered duty cycle, link loss.
+#include "pinbypin/core/tests/PinByPinFixture.h"
+
+namespace korvex::pinbypin {
+namespace {
+
+using Writes = std::vector<std::string>;
+
+class PinControlTest : public PinByPinFixture {
+  protected:
+    // Every pin forced off except pin index `index`, which runs automatic.
+    void OnlyAutomatic(int index, int16_t reference, int16_t activate, int16_t deactivate) {
+        for (int i = 0; i < kPins; ++i) state.operatingMode[i] = operating::Off;
+        state.operatingMode[index] = operating::Auto;
+        state.pinMode[index] = reference;
+        state.deltaToActivate[index] = activate;
+        state.deltaToDeActivate[index] = deactivate;
+        Ticks(5);  // the forced-off pins take their first write; the next tick reads
+        TakeWrites();
+    }
+};
+
+TEST_F(PinControlTest, SensorsAreReadOnTheFirstTickAndEveryFifthAfter) {
+    SetTemperatures(215, 300);
+    Ticks(1);
+    EXPECT_EQ(state.internalTemp, 215);
+    EXPECT_EQ(state.externalTemp, 300);
+    SetTemperatures(100, 100);
+    korvex::testing::gLinkCalls.clear();
+    Ticks(4);
+    EXPECT_EQ(state.internalTemp, 215) << "phases 1..4 read nothing";
+    EXPECT_EQ(korvex::testing::CallsStartingWith("ReadCalib").size(), 0u);
+    Ticks(1);
+    EXPECT_EQ(state.internalTemp, 100);
+    EXPECT_EQ(state.externalTemp, 100);
+}
+
+TEST_F(PinControlTest, OffsetIsAddedToTheInternalReadingAndAFailedReadKeepsTheLastValues) {
+    state.sIntOffset = 2;
+    SetTemperatures(215, 300);
+    Ticks(1);
+    EXPECT_EQ(state.internalTemp, 235);
+
+    controller.InjectFailure(sim::Op::ReadCalibIntTempSensor, sim::kAny, sim::kAny, 1);
+    SetTemperatures(100, 100);
+    korvex::testing::gLinkCalls.clear();
+    Ticks(5);
+    EXPECT_EQ(state.internalTemp, 235);
+    EXPECT_EQ(state.externalTemp, 300) << "no external read after a failed internal one";
+    EXPECT_TRUE(korvex::testing::CallsStartingWith("ReadCalibExt").empty());
+}
+
+TEST_F(PinControlTest, DeltaReferenceSwitchesWithHysteresisAndWritesOnlyChanges) {
+    OnlyAutomatic(0, reference::Delta, 6, 2);
+    const struct {
+        int32_t delta;
+        Writes writes;
+        int16_t pinState;
+    } steps[] = {
+        {1, {"WriteDigital(2,1,0)"}, 0},  // first evaluation outside the band: written off
+        {4, {}, 0},
+        {6, {"WriteDigital(2,1,1)"}, 1},
+        {4, {}, 1},
+        {2, {"WriteDigital(2,1,0)"}, 0},
+        {4, {}, 0},
+    };
+    // Start from an unapplied pin, as after start-up.
+    state.pinState[0] = -1;
+    for (const auto& s : steps) {
+        SCOPED_TRACE("delta " + std::to_string(s.delta));
+        SetTemperatures(200, 200 + 10 * s.delta);
+        // The reading tick shows the change; the other four may hold the duty cycle's rewrite.
+        Ticks(1);
+        EXPECT_EQ(TakeWrites(), s.writes);
+        EXPECT_EQ(state.pinState[0], s.pinState);
+        Ticks(4);
+        TakeWrites();
+    }
+}
+
+TEST_F(PinControlTest, AbsoluteInternalWithEqualThresholdsIsOffOnTheThreshold) {
+    OnlyAutomatic(2, reference::AbsInternal, 5, 5);
+    for (const auto& [internal, expected] : {std::pair{50, 0}, {40, 1}, {60, 0}}) {
+        SetTemperatures(internal, 999);
+        Ticks(5);
+        EXPECT_EQ(state.pinState[2], expected) << "internal " << internal;
+    }
+}
+
+TEST_F(PinControlTest, SlowDutyCycleOnPinOneRunsSevenOfTenTicks) {
+    for (int i = 0; i < kPins; ++i) state.operatingMode[i] = operating::Off;
+    state.operatingMode[1] = operating::On;
+    state.slowPwm[1] = 3;
+    Ticks(1);  // phase 0 -> 1: pin index 1 turns on but waits for its cycle start
+    EXPECT_EQ(state.indicator[1], Indicator::Duty);
+    EXPECT_EQ(state.indicatorSlowPwm[1], 3);
+    Writes first = TakeWrites();
+    EXPECT_EQ(std::count(first.begin(), first.end(), "WriteDigital(2,2,1)"), 0);
+
+    std::string trace;  // output of channel 2 after each tick, phases 2..1
+    for (int tick = 0; tick < 10; ++tick) {
+        Ticks(1);
+        trace += static_cast<char>('0' + controller.DigitalOutput(port::Third, 2));
+    }
+    EXPECT_EQ(trace, "1111111000");
+}
+
+TEST_F(PinControlTest, SteadyOnPinIsRewrittenAtItsCycleStartOnly) {
+    for (int i = 0; i < kPins; ++i) state.operatingMode[i] = operating::Off;
+    state.operatingMode[3] = operating::On;
+    Ticks(1);
+    const Writes firstTick = {"WriteDigital(2,1,0)", "WriteDigital(2,2,0)", "WriteDigital(2,3,0)",
+                              "WriteDigital(2,4,1)"};
+    EXPECT_EQ(TakeWrites(), firstTick);
+    EXPECT_EQ(state.indicator[3], Indicator::On);
+    EXPECT_EQ(state.indicator[0], Indicator::Off);
+    Ticks(20);
+    EXPECT_EQ(TakeWrites(), (Writes{"WriteDigital(2,4,1)", "WriteDigital(2,4,1)"}));
+}
+
+TEST_F(PinControlTest, LinkDownSkipsEvaluationButThePhaseKeepsCounting) {
+    for (int i = 0; i < kPins; ++i) state.operatingMode[i] = operating::Off;
+    Ticks(1);
+    EXPECT_EQ(state.connection, ConnectionShown::Connected);
+    TakeWrites();
+
+    controller.Unplug();
+    state.operatingMode[0] = operating::On;
+    Ticks(3);
+    EXPECT_EQ(state.pwmPhase, 4);
+    EXPECT_EQ(state.pinState[0], 0);
+    EXPECT_EQ(state.connection, ConnectionShown::Unconnected);
+    EXPECT_TRUE(TakeWrites().empty());
+
+    controller.Plug();
+    Ticks(1);
+    EXPECT_EQ(state.connection, ConnectionShown::Connected);
+    EXPECT_EQ(TakeWrites(), Writes{"WriteDigital(2,1,1)"}) << "only the change is written";
+}
+
+TEST_F(PinControlTest, WaitingUntilTheFirstConnection) {
+    PinByPinState fresh;
+    OuterWorldControl freshHw{fresh, link, port::Third};
+    PinControl freshControl{fresh, freshHw};
+    controller.Unplug();
+    freshControl.PollTick(false);
+    EXPECT_EQ(fresh.connection, ConnectionShown::Waiting);
+    freshHw.ConfigureController();
+    freshControl.PollTick(false);
+    EXPECT_EQ(fresh.connection, ConnectionShown::Unconnected);
+}
+
+TEST_F(PinControlTest, LanguageRedrawRewritesSteadyOnPinsOnly) {
+    state.operatingMode = {operating::On, operating::On, operating::Off, operating::Off, 0};
+    state.slowPwm[1] = 4;
+    Ticks(1);
+    TakeWrites();
+    control.UpdatePinDisplay();
+    EXPECT_EQ(TakeWrites(), Writes{"WriteDigital(2,1,1)"});
+    EXPECT_EQ(state.indicator[1], Indicator::Duty);
+    EXPECT_EQ(state.indicator[2], Indicator::Off);
+}
+
+}  // namespace
+}  // namespace korvex::pinbypin
