@@ -52,6 +52,10 @@ class DriverHooks {
     virtual void LanguageFollowed() {}
     virtual void ShowPoll(OWCSub::Comms /*comms*/) {}
 
+    // ShutDown, before the link is closed: what must still reach the controller (the pin-by-pin
+    // driver switches its outputs off).
+    virtual void BeforeLinkCloses() {}
+
     // Unload handler, first step: halt a moving device.
     virtual void HaltIfMoving() {}
     // Unload handler: unload the configuration dialog, the call spy and other windows.

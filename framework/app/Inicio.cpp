@@ -80,7 +80,7 @@ QString Inicio::Text(int32_t id, const QString& english) const {
 }
 
 Inicio::Outcome Inicio::Main() {
-    const StartupTextIds& ids = options_.textIds;
+    const StartupTextIds& ids = constants_.textIds;
     const QStringList args = options_.arguments ? *options_.arguments : qApp->arguments();
 
     // SIGTERM/SIGINT from here on: the orderly shutdown once running, a plain exit before.
@@ -276,7 +276,7 @@ bool Inicio::UnloadHandBox(bool ask) {
     }
     hooks_.HaltIfMoving();
     if (ask && state_.ClientCount > 0) {
-        const StartupTextIds& ids = options_.textIds;
+        const StartupTextIds& ids = constants_.textIds;
         const QString text =
             Text(ids.stillThere, "There are still ") + QString::number(state_.ClientCount) +
             Text(ids.connectionsActive, " connections active, closing now") + "\n" +
@@ -318,6 +318,7 @@ void Inicio::ShutDown() {
     if (shutDown_) return;
     shutDown_ = true;
     loop_.Stop();
+    hooks_.BeforeLinkCloses();
     owc_->CloseLink();
     owc_->DetachFromLink();
     hooks_.SaveOnShutdown();

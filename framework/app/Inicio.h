@@ -18,11 +18,11 @@
 
 #include "framework/app/DriverContext.h"
 #include "framework/app/DriverHooks.h"
-#include "framework/app/StartupTexts.h"
 #include "framework/core/AscomProfile.h"
 #include "framework/core/Errores.h"
 #include "framework/core/PollCycle.h"
 #include "framework/core/PollLoop.h"
+#include "framework/core/StartupTextIds.h"
 
 namespace korvex {
 
@@ -40,7 +40,6 @@ struct InicioOptions {
     QString busAddress;             // default: the session bus
     bool serveBus = true;
     std::function<void(const QUrl&)> openUrl;  // default: the desktop's browser
-    StartupTextIds textIds;
     // The main loop's timer; default: a QTimer. Tests pass a manual one.
     std::function<std::unique_ptr<TickTimer>()> tickTimer;
 };

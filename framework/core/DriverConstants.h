@@ -9,6 +9,7 @@
 
 #include "framework/core/Errores.h"
 #include "framework/core/PollCycle.h"
+#include "framework/core/StartupTextIds.h"
 
 namespace korvex {
 
@@ -57,6 +58,8 @@ struct DriverConstants {
     ReportErrorStyle reportError;
     // Where a tick follows the hub's language: before the device poll or after it.
     LanguageFollow languageFollow = LanguageFollow::BeforePoll;
+    // Where the string table keeps the start-up and close-confirmation texts.
+    StartupTextIds textIds = {};
 
     bool RegistersWithAscom() const { return !registrations.isEmpty(); }
 };

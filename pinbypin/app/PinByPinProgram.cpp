@@ -58,7 +58,7 @@ void PinByPinProgram::ShowPoll(OWCSub::Comms comms) {
 }
 
 // Before the link is closed: pin by pin the output off, then its six values; then the offset.
-void PinByPinProgram::UnloadWindows() {
+void PinByPinProgram::BeforeLinkCloses() {
     for (int i = 0; i < kPins; ++i) {
         owc_->SetPinOutput(i, 0);
         SavePinSettings(ctx_->settings, state_, i);

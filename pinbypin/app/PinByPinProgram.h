@@ -29,7 +29,7 @@ class PinByPinProgram final : public DriverHooks {
     void Poll() override;
     void LanguageFollowed() override;
     void ShowPoll(OWCSub::Comms comms) override;
-    void UnloadWindows() override;
+    void BeforeLinkCloses() override;
     void SaveOnShutdown() override;
 
   private:

@@ -3,6 +3,19 @@
 #include "framework/core/MlStringModule.h"
 
 namespace korvex::pinbypin {
+namespace {
+
+// The close confirmation's texts are numbered 151 to 154 in this driver's table.
+StartupTextIds CloseTextIds() {
+    StartupTextIds ids;
+    ids.stillThere = 151;
+    ids.connectionsActive = 152;
+    ids.unpredictable = 153;
+    ids.closeTitle = 154;
+    return ids;
+}
+
+}  // namespace
 
 DriverConstants PinByPinConstants() {
     return {port::Third,
@@ -18,16 +31,8 @@ DriverConstants PinByPinConstants() {
             false,
             kLanguageEnglish,
             {ReportBody::TextLinePrompt, false, QString::fromLatin1(kErrorSource)},
-            LanguageFollow::AfterPoll};
-}
-
-StartupTextIds PinByPinStartupTextIds() {
-    StartupTextIds ids;
-    ids.stillThere = 151;
-    ids.connectionsActive = 152;
-    ids.unpredictable = 153;
-    ids.closeTitle = 154;
-    return ids;
+            LanguageFollow::AfterPoll,
+            CloseTextIds()};
 }
 
 }  // namespace korvex::pinbypin

@@ -1,7 +1,6 @@
 // What the pin-by-pin program declares to the framework's start-up, and the names it is known by.
 #pragma once
 
-#include "framework/app/StartupTexts.h"
 #include "framework/core/DriverConstants.h"
 
 namespace korvex::pinbypin {
@@ -16,8 +15,5 @@ inline constexpr auto kErrorSource = "Korvex PinByPin";
 // window by rule B, English from the start, the hub's language followed after the poll; start-up
 // failures shown as text and prompt, also when started by the bus.
 DriverConstants PinByPinConstants();
-
-// The close confirmation's ids in this program's table.
-StartupTextIds PinByPinStartupTextIds();
 
 }  // namespace korvex::pinbypin

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "framework/app/StartupTexts.h"
+#include "framework/core/StartupTextIds.h"
 #include "framework/skeleton/texts/SkeletonTexts.h"
 
 namespace korvex::skeleton {
