@@ -10,6 +10,7 @@
 
 #include "korvex/testing/CallSession.h"
 #include "korvex/testing/Processes.h"
+#include "korvex/testing/UserProgram.h"
 #include "korvex/testing/WaitFor.h"
 #include "korvex/testing/World.h"
 
@@ -18,27 +19,13 @@ namespace {
 
 using korvex::testing::CallSession;
 using korvex::testing::ToolRun;
+using korvex::testing::UserProgram;
 using korvex::testing::WaitFor;
 using korvex::testing::World;
 
 const QString kProgId = QStringLiteral("KorvexTHIRDPinByPin.PinByPin");
 const QString kSettingsKey = QStringLiteral("Software\\Vantaro\\Korvex\\KorvexTHIRDPinByPin");
 constexpr int kPort = 2;  // THIRD
-
-// The program as the user starts it (no arguments), on the world's bus; ended with the guard.
-class UserStart {
-  public:
-    explicit UserStart(const World& world) {
-        process.setProcessEnvironment(world.Environment());
-        process.setStandardOutputFile(QProcess::nullDevice());
-        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process.start(QStringLiteral(KORVEX_FAMILY_BIN_DIR "/pellworth"), {});
-        process.waitForStarted(10000);
-    }
-    ~UserStart() { korvex::testing::EndChild(process); }
-
-    QProcess process;
-};
 
 class PinByPinEndToEndTest : public ::testing::Test {
   protected:
@@ -54,7 +41,8 @@ class PinByPinEndToEndTest : public ::testing::Test {
                             QStringLiteral("OperatingMode%1").arg(i), QStringLiteral("1")});
             ASSERT_EQ(set.status, 0) << set.err.toStdString();
         }
-        program = std::make_unique<UserStart>(*world);
+        program = std::make_unique<UserProgram>(*world,
+                                                QStringLiteral(KORVEX_FAMILY_BIN_DIR "/pellworth"));
         ASSERT_TRUE(WaitFor([&] { return world->HasOwner(kProgId); }, 20000));
         client = std::make_unique<CallSession>(*world, kProgId);
     }
@@ -73,12 +61,12 @@ class PinByPinEndToEndTest : public ::testing::Test {
     }
 
     std::unique_ptr<World> world;
-    std::unique_ptr<UserStart> program;
+    std::unique_ptr<UserProgram> program;
     std::unique_ptr<CallSession> client;
 };
 
 TEST_F(PinByPinEndToEndTest, ForcedPinDrivesTheControllersOutput) {
-    const QJsonObject slot = world->HubClientOf(program->process.processId());
+    const QJsonObject slot = world->HubClientOf(program->Process().processId());
     EXPECT_EQ(slot.value(QStringLiteral("port")).toInt(-1), kPort);
     EXPECT_EQ(slot.value(QStringLiteral("kind")).toInt(-1), 7);
 
@@ -101,8 +89,8 @@ TEST_F(PinByPinEndToEndTest, ShutdownSwitchesOutputsOffAndStoresTheModes) {
     ASSERT_TRUE(client->Do(QStringLiteral("let PinOn 5 True")).ok);
     ASSERT_TRUE(WaitFor([&] { return Output(4) == 1; }, 5000));
     ASSERT_TRUE(client->Close());
-    program->process.terminate();
-    ASSERT_TRUE(program->process.waitForFinished(20000));
+    program->Process().terminate();
+    ASSERT_TRUE(program->Process().waitForFinished(20000));
     EXPECT_EQ(Output(4), 0);
     EXPECT_EQ(world->Setting(kSettingsKey, QStringLiteral("OperatingMode3")), "0");
     EXPECT_EQ(world->Setting(kSettingsKey, QStringLiteral("DeltaToDeActivate0")), "2");

@@ -9,6 +9,7 @@
 
 #include "korvex/testing/CallSession.h"
 #include "korvex/testing/Processes.h"
+#include "korvex/testing/UserProgram.h"
 #include "korvex/testing/WaitFor.h"
 #include "korvex/testing/World.h"
 
@@ -17,6 +18,7 @@ namespace {
 
 using korvex::testing::CallSession;
 using korvex::testing::ToolRun;
+using korvex::testing::UserProgram;
 using korvex::testing::WaitFor;
 using korvex::testing::World;
 
@@ -26,21 +28,6 @@ const QString kSettingsKey =
 constexpr int kPort = 1;         // EXP
 constexpr int kStartCount = 40;  // stored before each start
 constexpr auto kNotConnected = "0x80040402 Korvex Skeleton Control: The Skeleton is not connected";
-
-// The program as the user starts it (no arguments), on the world's bus; ended with the guard.
-class UserStart {
-  public:
-    explicit UserStart(const World& world) {
-        process.setProcessEnvironment(world.Environment());
-        process.setStandardOutputFile(QProcess::nullDevice());
-        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process.start(QStringLiteral(KORVEX_FAMILY_BIN_DIR "/korvex-skeleton"), {});
-        process.waitForStarted(10000);
-    }
-    ~UserStart() { korvex::testing::EndChild(process); }
-
-    QProcess process;
-};
 
 class SkeletonEndToEndTest : public ::testing::Test {
   protected:
@@ -52,7 +39,8 @@ class SkeletonEndToEndTest : public ::testing::Test {
                                        {QStringLiteral("set"), kSettingsKey,
                                         QStringLiteral("Position"), QString::number(kStartCount)});
         ASSERT_EQ(set.status, 0) << set.err.toStdString();
-        program = std::make_unique<UserStart>(*world);
+        program = std::make_unique<UserProgram>(
+            *world, QStringLiteral(KORVEX_FAMILY_BIN_DIR "/korvex-skeleton"));
         ASSERT_TRUE(WaitFor([&] { return world->HasOwner(kProgId); }, 20000));
         client = std::make_unique<CallSession>(*world, kProgId);
         // Start-up loaded the stored count into the controller before it served the bus.
@@ -80,12 +68,12 @@ class SkeletonEndToEndTest : public ::testing::Test {
     }
 
     std::unique_ptr<World> world;
-    std::unique_ptr<UserStart> program;
+    std::unique_ptr<UserProgram> program;
     std::unique_ptr<CallSession> client;
 };
 
 TEST_F(SkeletonEndToEndTest, MovesThroughTheBusAndSavesItsPositionOnShutdown) {
-    const QJsonObject slot = world->HubClientOf(program->process.processId());
+    const QJsonObject slot = world->HubClientOf(program->Process().processId());
     EXPECT_EQ(slot.value(QStringLiteral("port")).toInt(-1), kPort);
     EXPECT_EQ(slot.value(QStringLiteral("kind")).toInt(-1), 3);
 
@@ -99,14 +87,14 @@ TEST_F(SkeletonEndToEndTest, MovesThroughTheBusAndSavesItsPositionOnShutdown) {
     // The move saved the position already; only the shutdown can write it again.
     ASSERT_TRUE(client->Close());
     ASSERT_TRUE(world->DeleteSetting(kSettingsKey, QStringLiteral("Position")));
-    program->process.terminate();
-    ASSERT_TRUE(program->process.waitForFinished(20000));
-    EXPECT_EQ(program->process.exitCode(), 0);
+    program->Process().terminate();
+    ASSERT_TRUE(program->Process().waitForFinished(20000));
+    EXPECT_EQ(program->Process().exitCode(), 0);
     EXPECT_EQ(world->Setting(kSettingsKey, QStringLiteral("Position")), "500");
 }
 
 TEST_F(SkeletonEndToEndTest, UnpluggedRaisesNotConnectedAndReturnIsConfigured) {
-    const qint64 pid = program->process.processId();
+    const qint64 pid = program->Process().processId();
     const int connections = world->LogLines(pid, "Just connected, configuring...");
     // The controller loses its count while the driver cannot see it.
     Ctl({QStringLiteral("fail"), QStringLiteral("StepperGetPos")});

@@ -9,7 +9,8 @@ UserProgram::UserProgram(const PrivateBus& bus, const QString& program) {
     process_.setProcessEnvironment(bus.Environment());
     process_.setStandardOutputFile(QProcess::nullDevice());
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process_.start(BinDir() + QLatin1Char('/') + program, {});
+    process_.start(
+        program.startsWith(QLatin1Char('/')) ? program : BinDir() + QLatin1Char('/') + program, {});
     if (process_.waitForStarted(10000)) pid_ = process_.processId();
 }
 

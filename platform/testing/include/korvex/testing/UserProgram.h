@@ -11,7 +11,7 @@ class PrivateBus;
 // Ended (SIGTERM, then SIGKILL) when the guard goes.
 class UserProgram {
   public:
-    // `program` is a name in the program folder.
+    // `program` is a name in the program folder, or an absolute path (a test program).
     UserProgram(const PrivateBus& bus, const QString& program);
     ~UserProgram();
     UserProgram(const UserProgram&) = delete;
