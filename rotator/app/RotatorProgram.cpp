@@ -1,7 +1,7 @@
 #include "rotator/app/RotatorProgram.h"
 
 #include "framework/app/DriverContext.h"
-#include "framework/ui/CallSpyWindowHolder.h"
+#include "framework/app/DriverWindows.h"
 #include "framework/ui/SetupRunner.h"
 #include "framework/ui/frmAbout.h"
 #include "rotator/core/OuterWorldControl.h"
@@ -22,8 +22,7 @@ RotatorProgram::RotatorProgram(const RotatorBuild& build) : build_(build) {}
 RotatorProgram::~RotatorProgram() {
     setup_.reset();
     handBox_.reset();
-    about_.reset();
-    spyWindow_.reset();
+    windows_.reset();
 }
 
 QWidget& RotatorProgram::LoadHandBox(DriverContext& ctx) {
@@ -41,19 +40,15 @@ QWidget& RotatorProgram::LoadHandBox(DriverContext& ctx) {
     uiCtx_.reset(new ui::RotatorUiContext{*state_, *owc_, *inicio_, ctx.owc, ctx.loop, ctx.state,
                                           ctx.texts, ctx.language, ctx.boxes});
 
-    spyWindow_ = std::make_unique<korvex::ui::CallSpyWindowHolder>(ctx.spy, ctx.texts, ctx.language,
-                                                                   ui::RotatorCallSpyTexts());
-    about_ = std::make_unique<korvex::ui::AboutBoxHolder>(
-        korvex::ui::AboutBoxServices{ctx.texts, ctx.language, *spyWindow_, ctx.boxes, ctx.launcher},
-        ui::RotatorAboutTexts(),
-        korvex::ui::AboutBoxInfo{
-            QString::fromLatin1(build_.registrationDescription), ctx.state.VersionText, {}});
+    windows_ =
+        std::make_unique<DriverWindows>(ctx, ui::RotatorCallSpyTexts(), ui::RotatorAboutTexts(),
+                                        QString::fromLatin1(build_.registrationDescription));
 
     handBox_ = std::make_unique<ui::frmHandBox>(*uiCtx_);
     QObject::connect(handBox_.get(), &ui::frmHandBox::SetupRequested, handBox_.get(),
                      [this] { ShowSetup(); });
     QObject::connect(handBox_.get(), &ui::frmHandBox::AboutRequested, handBox_.get(),
-                     [this] { about_->Open(handBox_.get()); });
+                     [this] { windows_->OpenAbout(handBox_.get()); });
     return *handBox_;
 }
 
@@ -82,8 +77,7 @@ void RotatorProgram::HaltIfMoving() {
 
 void RotatorProgram::UnloadWindows() {
     if (setup_) setup_->hide();
-    if (spyWindow_) spyWindow_->Unload();
-    if (about_) about_->Unload();
+    if (windows_) windows_->Unload();
 }
 
 void RotatorProgram::SaveOnShutdown() {

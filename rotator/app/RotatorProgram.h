@@ -8,10 +8,9 @@
 #include "framework/app/DriverHooks.h"
 #include "rotator/core/RotatorBuild.h"
 
-namespace korvex::ui {
-class AboutBoxHolder;
-class CallSpyWindowHolder;
-}  // namespace korvex::ui
+namespace korvex {
+class DriverWindows;
+}
 
 namespace korvex::rotator {
 
@@ -56,8 +55,7 @@ class RotatorProgram final : public DriverHooks {
     std::unique_ptr<RotatorInicio> inicio_;
     std::unique_ptr<RotatorDevice> device_;
     std::unique_ptr<ui::RotatorUiContext> uiCtx_;
-    std::unique_ptr<korvex::ui::CallSpyWindowHolder> spyWindow_;
-    std::unique_ptr<korvex::ui::AboutBoxHolder> about_;
+    std::unique_ptr<DriverWindows> windows_;
     std::unique_ptr<ui::frmHandBox> handBox_;
     std::unique_ptr<ui::frmSetup> setup_;
 };
