@@ -30,14 +30,15 @@ TEST(AscomProfile, RegistersUnderTheDeviceType) {
 
 TEST(AscomProfile, StoreThatCannotBeOpenedIsAMissingPlatform) {
     korvex::testing::TempHome home;
-    ASSERT_TRUE(QDir(home.Path()).mkdir("registry.sqlite3"));  // a folder where the file belongs
+    ASSERT_TRUE(QDir(QString::fromStdString(home.Path()))
+                    .mkdir("registry.sqlite3"));  // a folder where the file belongs
     AscomProfile profile;
     EXPECT_FALSE(profile.SetDeviceType("Rotator"));
 }
 
 TEST(AscomProfile, StoreThatRefusesWritesRefusesTheRegistration) {
     korvex::testing::TempHome home;
-    QFile damaged(home.Path() + "/registry.sqlite3");
+    QFile damaged(QString::fromStdString(home.Path()) + "/registry.sqlite3");
     ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
     damaged.write(QByteArray(4096, 'x'));
     damaged.close();

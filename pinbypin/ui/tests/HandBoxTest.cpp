@@ -88,8 +88,8 @@ TEST_F(HandBoxTest, RendersInEnglishAndSpanish) {
         QApplication::processEvents();
         const QString suffix =
             lang == kLanguageEnglish ? QStringLiteral("en") : QStringLiteral("es");
-        const QString path =
-            korvex::ui::SaveWidgetPng(handBox, home.Path(), QStringLiteral("frmHandBox_") + suffix);
+        const QString path = korvex::ui::SaveWidgetPng(handBox, QString::fromStdString(home.Path()),
+                                                       QStringLiteral("frmHandBox_") + suffix);
         ASSERT_FALSE(path.isEmpty());
         EXPECT_EQ(QImage(path).size(), handBox.size());
     }

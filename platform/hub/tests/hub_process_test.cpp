@@ -18,7 +18,7 @@
 
 #include "korvex/hub/protocol.h"
 #include "korvex/paths.h"
-#include "temp_home.h"
+#include "korvex/testing/TempHome.h"
 
 namespace korvex::test {
 namespace {
@@ -337,6 +337,6 @@ TEST(HubProgram, GarbageOnTheSocketOnlyCostsThatConnection) {
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
-    ::testing::AddGlobalTestEnvironment(new korvex::test::TempHome);
+    ::testing::AddGlobalTestEnvironment(new korvex::testing::TempHomeEnvironment);
     return RUN_ALL_TESTS();
 }

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "korvex/paths.h"
-#include "temp_home.h"
+#include "korvex/testing/TempHome.h"
 
 namespace korvex::sim {
 namespace {
@@ -178,6 +178,6 @@ TEST_F(LinkTest, RebindingMovesEveryTableToTheNewController) {
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
-    ::testing::AddGlobalTestEnvironment(new korvex::test::TempHome);
+    ::testing::AddGlobalTestEnvironment(new korvex::testing::TempHomeEnvironment);
     return RUN_ALL_TESTS();
 }

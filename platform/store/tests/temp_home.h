@@ -1,29 +1,15 @@
-// Fixture: every test gets a fresh KORVEX_HOME and a closed store connection.
+// Fixture: every test gets a fresh KORVEX_HOME (the test kit's TempHome) and a closed store
+// connection; `home_` is its path.
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <filesystem>
 #include <string>
 
-#include "korvex/store.h"
+#include "korvex/testing/TempHome.h"
 
 class TempHome : public ::testing::Test {
   protected:
-    void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "korvex-store-XXXXXX");
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        home_ = pattern;
-        setenv("KORVEX_HOME", home_.c_str(), 1);
-        korvex::store::Close();
-    }
-
-    void TearDown() override {
-        korvex::store::Close();
-        std::error_code ignored;
-        std::filesystem::remove_all(home_, ignored);
-    }
-
-    std::string home_;
+    korvex::testing::TempHome tempHome_;
+    const std::string home_ = tempHome_.Path();
 };

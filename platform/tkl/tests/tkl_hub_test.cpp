@@ -14,8 +14,8 @@
 
 #include "hub_process.h"
 #include "korvex/paths.h"
+#include "korvex/testing/TempHome.h"
 #include "store_faults.h"
-#include "temp_home.h"
 #include "tkl.h"
 #include "tkl_table.h"
 
@@ -546,6 +546,6 @@ TEST(TklExports, EveryOperationResolvesByName) {
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
-    ::testing::AddGlobalTestEnvironment(new korvex::test::TempHome);
+    ::testing::AddGlobalTestEnvironment(new korvex::testing::TempHomeEnvironment);
     return RUN_ALL_TESTS();
 }

@@ -29,15 +29,16 @@ TEST_F(WindowShots, BothWindowsInBothLanguages) {
              {static_cast<QWidget*>(handBox.get()), static_cast<QWidget*>(setup.get())}) {
             window->show();
             QApplication::processEvents();
-            const QString path = korvex::ui::SaveWidgetPng(
-                *window, home.Path(), window->objectName() + QLatin1Char('_') + suffix);
+            const QString path =
+                korvex::ui::SaveWidgetPng(*window, QString::fromStdString(home.Path()),
+                                          window->objectName() + QLatin1Char('_') + suffix);
             ASSERT_FALSE(path.isEmpty());
             const QImage image(path);
             EXPECT_EQ(image.size(), window->size());
         }
         handBox->findChild<QPushButton*>(QStringLiteral("cmdMore"))->click();
         ASSERT_TRUE(handBox->Folded());
-        EXPECT_FALSE(korvex::ui::SaveWidgetPng(*handBox, home.Path(),
+        EXPECT_FALSE(korvex::ui::SaveWidgetPng(*handBox, QString::fromStdString(home.Path()),
                                                QStringLiteral("frmHandBox_folded_") + suffix)
                          .isEmpty());
         handBox->findChild<QPushButton*>(QStringLiteral("cmdMore"))->click();
