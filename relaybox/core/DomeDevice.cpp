@@ -13,8 +13,7 @@ void RaiseNotImplemented() {
 
 DomeDevice::DomeDevice(RelayBoxState& state, const LinkTable& link, CallSpyHolder& spy,
                        QString versionText, ScriptRunner& scripts)
-    : DeviceBase(link, spy, {QString::fromLatin1(kErrorSource), QString()},
-                 std::move(versionText)),
+    : DeviceBase(link, spy, {QString::fromLatin1(kErrorSource), QString()}, std::move(versionText)),
       state_(state),
       scripts_(scripts) {}
 

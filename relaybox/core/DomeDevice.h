@@ -19,11 +19,11 @@ inline constexpr auto kNotImplementedText = " is not implemented by this dome dr
 class DomeDevice : public DeviceBase {
   public:
     // Every reference must outlive this object.
-    DomeDevice(RelayBoxState& state, const LinkTable& link, CallSpyHolder& spy,
-               QString versionText, ScriptRunner& scripts);
+    DomeDevice(RelayBoxState& state, const LinkTable& link, CallSpyHolder& spy, QString versionText,
+               ScriptRunner& scripts);
 
-    bool Connected() const;          // TKLCommIsUp() non-zero
-    void SetConnected(bool value);   // traced and ignored: the link is the driver's
+    bool Connected() const;         // TKLCommIsUp() non-zero
+    void SetConnected(bool value);  // traced and ignored: the link is the driver's
     QString Description() const;
     QString DriverInfo() const;
     int16_t InterfaceVersion() const { return 1; }

@@ -18,7 +18,8 @@ namespace {
 template <class T>
 int ZeroBased(T number, const char* what) {
     if (number == std::numeric_limits<T>::min()) {
-        Raise(kOverflow, QStringLiteral("Overflow: %1 %2 has no index").arg(QLatin1String(what)).arg(number));
+        Raise(kOverflow,
+              QStringLiteral("Overflow: %1 %2 has no index").arg(QLatin1String(what)).arg(number));
     }
     return static_cast<int>(number) - 1;
 }
@@ -39,8 +40,7 @@ int Checked(T number, const char* what) {
 
 HelpDevice::HelpDevice(RelayBoxState& state, OuterWorldControl& owc, ScriptLog& log,
                        const LinkTable& link, CallSpyHolder& spy, QString versionText)
-    : DeviceBase(link, spy, {QString::fromLatin1(kErrorSource), QString()},
-                 std::move(versionText)),
+    : DeviceBase(link, spy, {QString::fromLatin1(kErrorSource), QString()}, std::move(versionText)),
       state_(state),
       owc_(owc),
       log_(log) {}

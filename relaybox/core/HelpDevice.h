@@ -28,8 +28,8 @@ inline constexpr uint32_t kOverflow = 0x800A0006u;    // "Overflow"
 class HelpDevice : public DeviceBase {
   public:
     // Every reference must outlive this object.
-    HelpDevice(RelayBoxState& state, OuterWorldControl& owc, ScriptLog& log,
-               const LinkTable& link, CallSpyHolder& spy, QString versionText);
+    HelpDevice(RelayBoxState& state, OuterWorldControl& owc, ScriptLog& log, const LinkTable& link,
+               CallSpyHolder& spy, QString versionText);
 
     bool Connected() const;  // TKLCommIsUp() non-zero
 

@@ -48,8 +48,8 @@ void OuterWorldControl::RefreshItem(int index) {
     state_.firmwareVersion = static_cast<int16_t>(link_.SysGetFWVersion());
     Sensor& sensor = state_.sensors.at(index);
     int32_t reading = 0;
-    sensor.level = ReadInputAnalog(index, &reading) != 0 ? kUnknown
-                                                          : SensorLevelFromReading(reading, sensor);
+    sensor.level =
+        ReadInputAnalog(index, &reading) != 0 ? kUnknown : SensorLevelFromReading(reading, sensor);
     Relay& relay = state_.relays.at(index);
     if (ReadRelay(index, &relay.level) != 0) relay.level = kUnknown;
 }

@@ -40,13 +40,14 @@ void RelayBoxControl::PollStep() {
     // The flag goes up before the box: ticks keep running while it is open.
     if (!state_.firmwareWarned && FirmwareTooOld(state_.firmwareVersion) && owc_.CommIsUp() != 0) {
         state_.firmwareWarned = true;
-        boxes_.Show({texts_.GetText(txt::FirmwareTooOld,
-                                    QStringLiteral("This programs needs at least firmware 2.4 to run.")) +
-                         QLatin1Char('\n') +
-                         texts_.GetText(txt::UpdateFirmware,
-                                        QStringLiteral("Please exit and update the firmware")),
-                     texts_.GetText(txt::Attention, QStringLiteral("Attention")), MsgIcon::Critical,
-                     MsgButtons::OK});
+        boxes_.Show(
+            {texts_.GetText(txt::FirmwareTooOld,
+                            QStringLiteral("This programs needs at least firmware 2.4 to run.")) +
+                 QLatin1Char('\n') +
+                 texts_.GetText(txt::UpdateFirmware,
+                                QStringLiteral("Please exit and update the firmware")),
+             texts_.GetText(txt::Attention, QStringLiteral("Attention")), MsgIcon::Critical,
+             MsgButtons::OK});
     }
 
     if (state_.hasConnected) {
@@ -69,7 +70,8 @@ void RelayBoxControl::SensorCheck(int index) {
     Sensor& s = state_.sensors.at(index);
     if (s.level == s.levelSeen) return;
     if (state_.sensorScriptsOn && s.levelSeen != kUnknown && s.level != kUnknown) {
-        const QString stem = s.level >= 512 ? QStringLiteral("SensorOn") : QStringLiteral("SensorOff");
+        const QString stem =
+            s.level >= 512 ? QStringLiteral("SensorOn") : QStringLiteral("SensorOff");
         scripts_.Run(stem + QString::number(index + 1));
     }
     s.levelSeen = s.level;
@@ -79,7 +81,8 @@ void RelayBoxControl::RelayCheck(int index) {
     Relay& r = state_.relays.at(index);
     if (r.level == r.levelSeen) return;
     if (state_.relayScriptsOn && r.levelSeen != kUnknown && r.level != kUnknown) {
-        const QString stem = r.level != 0 ? QStringLiteral("RelayClose") : QStringLiteral("RelayOpen");
+        const QString stem =
+            r.level != 0 ? QStringLiteral("RelayClose") : QStringLiteral("RelayOpen");
         scripts_.Run(stem + QString::number(index + 1));
     }
     r.levelSeen = r.level;
@@ -92,14 +95,16 @@ bool RelayBoxControl::Confirm(int index, RelayCommand command) {
     QString text;
     switch (command) {
         case RelayCommand::Open:
-            text = texts_.GetText(txt::SureToOpen, QStringLiteral("Are you sure you want to open")) +
-                   QLatin1Char('\n') + relay + QLatin1Char('\n') + settingIt + r.openLabel +
-                   QStringLiteral(")?");
+            text =
+                texts_.GetText(txt::SureToOpen, QStringLiteral("Are you sure you want to open")) +
+                QLatin1Char('\n') + relay + QLatin1Char('\n') + settingIt + r.openLabel +
+                QStringLiteral(")?");
             break;
         case RelayCommand::Close:
-            text = texts_.GetText(txt::SureToClose, QStringLiteral("Are you sure you want to close")) +
-                   QLatin1Char('\n') + relay + QLatin1Char('\n') + settingIt + r.closedLabel +
-                   QStringLiteral(")?");
+            text =
+                texts_.GetText(txt::SureToClose, QStringLiteral("Are you sure you want to close")) +
+                QLatin1Char('\n') + relay + QLatin1Char('\n') + settingIt + r.closedLabel +
+                QStringLiteral(")?");
             break;
         case RelayCommand::Change:
             text = texts_.GetText(txt::SureToChange,
@@ -132,8 +137,8 @@ bool RelayBoxControl::Command(int index, RelayCommand command) {
 void RelayBoxControl::ForceCheck(int index) {
     Sensor& s = state_.sensors.at(index);
     int32_t reading = 0;
-    s.level = owc_.ReadInputAnalog(index, &reading) < 0 ? kUnknown
-                                                         : SensorLevelFromReading(reading, s);
+    s.level =
+        owc_.ReadInputAnalog(index, &reading) < 0 ? kUnknown : SensorLevelFromReading(reading, s);
 }
 
 }  // namespace korvex::relaybox

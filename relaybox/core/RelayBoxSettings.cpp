@@ -51,9 +51,8 @@ SettingsTable<S> MakeGlobalTable() {
 void WriteNamed(const DriverSettings& settings, const RelayBoxState& state, int index,
                 std::initializer_list<const char*> stems) {
     for (const char* stem : stems) {
-        ItemSettingsTable(index).WriteOne(settings, {},
-                                          QString::fromLatin1(stem) + QString::number(index),
-                                          state);
+        ItemSettingsTable(index).WriteOne(
+            settings, {}, QString::fromLatin1(stem) + QString::number(index), state);
     }
 }
 
@@ -77,15 +76,15 @@ void ReadSettings(const DriverSettings& settings, RelayBoxState& state) {
 }
 
 void SaveRelaySettings(const DriverSettings& settings, const RelayBoxState& state, int index) {
-    WriteNamed(settings, state, index,
-               {"Relay", "RelayOpen", "RelayClosed", "RelayPulsed", "RelayPulsePeriod",
-                "RelayProtected"});
+    WriteNamed(
+        settings, state, index,
+        {"Relay", "RelayOpen", "RelayClosed", "RelayPulsed", "RelayPulsePeriod", "RelayProtected"});
 }
 
 void SaveSensorSettings(const DriverSettings& settings, const RelayBoxState& state, int index) {
-    WriteNamed(settings, state, index,
-               {"Sensor", "SensorOpen", "SensorClosed", "SensIsAnalog", "SensAnalogMin",
-                "SensAnalogMax"});
+    WriteNamed(
+        settings, state, index,
+        {"Sensor", "SensorOpen", "SensorClosed", "SensIsAnalog", "SensAnalogMin", "SensAnalogMax"});
 }
 
 void SaveRefreshPeriod(const DriverSettings& settings, const RelayBoxState& state) {

@@ -18,10 +18,10 @@ inline constexpr int32_t kUnknown = -1;
 inline constexpr int32_t kSensorActive = 1024;
 
 struct Relay {
-    QString name;         // "Relay" i
-    QString openLabel;    // "RelayOpen" i
-    QString closedLabel;  // "RelayClosed" i
-    bool pulsed = false;  // "RelayPulsed" i: Change pulses instead of toggling
+    QString name;                // "Relay" i
+    QString openLabel;           // "RelayOpen" i
+    QString closedLabel;         // "RelayClosed" i
+    bool pulsed = false;         // "RelayPulsed" i: Change pulses instead of toggling
     int32_t pulsePeriod = 2000;  // "RelayPulsePeriod" i, milliseconds
     bool isProtected = false;    // "RelayProtected" i: the window's buttons ask first
     int32_t level = 0;           // `RelayLevel`
@@ -29,10 +29,10 @@ struct Relay {
 };
 
 struct Sensor {
-    QString name;            // "Sensor" i
-    QString openLabel;       // "SensorOpen" i
-    QString closedLabel;     // "SensorClosed" i
-    bool analog = false;     // "SensIsAnalog" i: judged by its own window of readings
+    QString name;              // "Sensor" i
+    QString openLabel;         // "SensorOpen" i
+    QString closedLabel;       // "SensorClosed" i
+    bool analog = false;       // "SensIsAnalog" i: judged by its own window of readings
     int32_t analogMin = 512;   // "SensAnalogMin" i, inclusive
     int32_t analogMax = 1024;  // "SensAnalogMax" i, inclusive
     int32_t level = 0;         // `SensorLevel`: -1, 0 or 1024
@@ -59,8 +59,8 @@ struct RelayBoxState {
     bool sensorScriptsOn = false;  // "SensorScripts", saved at shutdown
     bool relayScriptsOn = false;   // "RelayScripts", saved at shutdown
 
-    int16_t pollIndex = 0;       // item the next poll step refreshes
-    uint32_t lastTick = 0;       // tick count of the previous poll step
+    int16_t pollIndex = 0;        // item the next poll step refreshes
+    uint32_t lastTick = 0;        // tick count of the previous poll step
     int16_t firmwareVersion = 0;  // as last read
     bool firmwareWarned = false;  // the too-old message was shown in this run
     bool hasConnected = false;    // the link reported a connection in this run

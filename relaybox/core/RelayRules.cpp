@@ -12,9 +12,8 @@ constexpr int32_t kFirmwareMinimum = 240;
 
 int32_t SensorLevelFromReading(int32_t reading, const Sensor& sensor) {
     if (reading == kUnknown) return kUnknown;
-    const bool active = sensor.analog
-                            ? sensor.analogMin <= reading && reading <= sensor.analogMax
-                            : reading > kDigitalThreshold;
+    const bool active = sensor.analog ? sensor.analogMin <= reading && reading <= sensor.analogMax
+                                      : reading > kDigitalThreshold;
     return active ? kSensorActive : 0;
 }
 

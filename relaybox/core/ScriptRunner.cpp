@@ -40,7 +40,8 @@ QString ScriptFileProblem(const QString& path) {
     const QFileInfo info(path);
     struct stat st {};
     const QByteArray native = QFile::encodeName(info.absoluteFilePath());
-    if (::stat(native.constData(), &st) != 0) return QStringLiteral("%1 cannot be examined").arg(path);
+    if (::stat(native.constData(), &st) != 0)
+        return QStringLiteral("%1 cannot be examined").arg(path);
     if (!S_ISREG(st.st_mode)) return QStringLiteral("%1 is not a regular file").arg(path);
     if (!TrustedOwner(st.st_uid)) return QStringLiteral("%1 belongs to another user").arg(path);
     if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {

@@ -71,13 +71,13 @@ TEST_F(DeviceTest, DomeIdentityAndFixedAnswers) {
 
 TEST_F(DeviceTest, EveryMissingDomeMemberRaisesTheSameError) {
     const std::function<void()> members[] = {
-        [&] { dome.Altitude(); },          [&] { dome.AtHome(); },
-        [&] { dome.AtPark(); },            [&] { dome.Azimuth(); },
-        [&] { dome.SetSlaved(true); },     [&] { dome.CommandBlind("x"); },
-        [&] { dome.CommandBool("x"); },    [&] { dome.CommandString("x"); },
-        [&] { dome.FindHome(); },          [&] { dome.Park(); },
-        [&] { dome.SetPark(); },           [&] { dome.SlewToAltitude(10); },
-        [&] { dome.SlewToAzimuth(10); },   [&] { dome.SyncToAzimuth(10); },
+        [&] { dome.Altitude(); },        [&] { dome.AtHome(); },
+        [&] { dome.AtPark(); },          [&] { dome.Azimuth(); },
+        [&] { dome.SetSlaved(true); },   [&] { dome.CommandBlind("x"); },
+        [&] { dome.CommandBool("x"); },  [&] { dome.CommandString("x"); },
+        [&] { dome.FindHome(); },        [&] { dome.Park(); },
+        [&] { dome.SetPark(); },         [&] { dome.SlewToAltitude(10); },
+        [&] { dome.SlewToAzimuth(10); }, [&] { dome.SyncToAzimuth(10); },
     };
     for (const auto& member : members) {
         const KorvexError e = Raised(member);
@@ -194,7 +194,7 @@ TEST_F(DeviceTest, HelperRelayAndSensorCallsReachTheLibrary) {
     EXPECT_TRUE(help.RelayRead(1));
     EXPECT_TRUE(help.RelayRead(4));
     EXPECT_FALSE(help.RelayRead(2));
-    EXPECT_FALSE(help.RelayRead(0));  // the library refuses index -1: answered false
+    EXPECT_FALSE(help.RelayRead(0));      // the library refuses index -1: answered false
     EXPECT_EQ(state.relays[0].level, 0);  // helper commands show at the relay's next poll
     ASSERT_TRUE(controller.SetAnalogInput(kPort, 5, 700));
     EXPECT_EQ(help.SensorAnRead(6), 700);
@@ -212,9 +212,9 @@ TEST_F(DeviceTest, LogMembersReachTheLogWindow) {
     help.LogSetBackColor(0x80000005);
     help.LogSetBold(true);
     help.LogHide();
-    EXPECT_EQ(log.calls, (QStringList{"Clear", "Show", "AddLine a", "UpdateLine b", "AddToLine c",
-                                      "Fore 255", "Back " + QString::number(int32_t(0x80000005)),
-                                      "Bold 1", "Hide"}));
+    EXPECT_EQ(log.calls,
+              (QStringList{"Clear", "Show", "AddLine a", "UpdateLine b", "AddToLine c", "Fore 255",
+                           "Back " + QString::number(int32_t(0x80000005)), "Bold 1", "Hide"}));
 }
 
 }  // namespace

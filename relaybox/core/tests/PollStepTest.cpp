@@ -12,7 +12,9 @@ using korvex::testing::gLinkCalls;
 
 class PollStepTest : public RelayBoxFixture {
   protected:
-    void Analog(int index, int32_t raw) { ASSERT_TRUE(controller.SetAnalogInput(kPort, index, raw)); }
+    void Analog(int index, int32_t raw) {
+        ASSERT_TRUE(controller.SetAnalogInput(kPort, index, raw));
+    }
     void RelayHw(int index, bool closed) { ASSERT_TRUE(controller.SetRelay(kPort, index, closed)); }
     // Ticks until item `index` has just been polled.
     void PollItem(int index) {
@@ -41,8 +43,10 @@ TEST_F(PollStepTest, OneItemPerTickInOrder) {
     // The tick's link calls: fresh-connection check, firmware, analog read, relay read, link
     // state, language.
     EXPECT_EQ(gLinkCalls.size(), 6u);
-    EXPECT_EQ(CallsStartingWith("RelioInputAnRead"), std::vector<std::string>{"RelioInputAnRead(2,7,*)"});
-    EXPECT_EQ(CallsStartingWith("RelioRelayRead"), std::vector<std::string>{"RelioRelayRead(2,7,*)"});
+    EXPECT_EQ(CallsStartingWith("RelioInputAnRead"),
+              std::vector<std::string>{"RelioInputAnRead(2,7,*)"});
+    EXPECT_EQ(CallsStartingWith("RelioRelayRead"),
+              std::vector<std::string>{"RelioRelayRead(2,7,*)"});
 }
 
 TEST_F(PollStepTest, FailedReadsMakeTheItemUnknown) {
@@ -61,7 +65,8 @@ TEST_F(PollStepTest, FailedReadsMakeTheItemUnknown) {
 }
 
 TEST_F(PollStepTest, SensorScriptStartsOnceAtTheSensorsNextPoll) {
-    for (const char* name : {"SensorOn3", "SensorOff3", "SensorOn4"}) AddScript(QString::fromLatin1(name));
+    for (const char* name : {"SensorOn3", "SensorOff3", "SensorOn4"})
+        AddScript(QString::fromLatin1(name));
     state.sensorScriptsOn = true;
     Analog(2, 900);  // active before start-up: the first reading starts nothing
     Round();
@@ -189,8 +194,10 @@ TEST_F(PollStepTest, ProtectedRelayAsksBeforeEachCommand) {
         const char* question;
         bool closedAfterYes;
     } cases[] = {
-        {RelayCommand::Close, "Are you sure you want to close\nthe relay Roof\n(setting it to Roof shut)?", true},
-        {RelayCommand::Open, "Are you sure you want to open\nthe relay Roof\n(setting it to Roof open)?", false},
+        {RelayCommand::Close,
+         "Are you sure you want to close\nthe relay Roof\n(setting it to Roof shut)?", true},
+        {RelayCommand::Open,
+         "Are you sure you want to open\nthe relay Roof\n(setting it to Roof open)?", false},
         {RelayCommand::Change, "Are you sure you want to change\nthe relay Roof?", true},
     };
     for (const auto& c : cases) {
@@ -220,7 +227,8 @@ TEST_F(PollStepTest, ChangePulsesAPulsedRelayWhateverItsState) {
     RelayHw(5, true);
     gLinkCalls.clear();
     control.Command(5, RelayCommand::Change);
-    EXPECT_EQ(CallsStartingWith("RelioRelay"), std::vector<std::string>{"RelioRelayPulse(2,5,300,*)"});
+    EXPECT_EQ(CallsStartingWith("RelioRelay"),
+              std::vector<std::string>{"RelioRelayPulse(2,5,300,*)"});
     gLinkCalls.clear();
     control.Command(6, RelayCommand::Change);
     EXPECT_EQ(CallsStartingWith("RelioRelay"), std::vector<std::string>{"RelioRelayChange(2,6,*)"});

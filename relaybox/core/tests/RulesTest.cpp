@@ -20,10 +20,9 @@ TEST(SensorLevelFromReading, DigitalAndAnalogWindows) {
         int32_t reading;
         int32_t level;
     } cases[] = {
-        {&digital, -1, -1},  {&digital, 0, 0},         {&digital, 512, 0},
-        {&digital, 513, 1024}, {&digital, 1023, 1024}, {&analog, -1, -1},
-        {&analog, 511, 0},   {&analog, 512, 1024},     {&analog, 1024, 1024},
-        {&analog, 1025, 0},  {&inverted, 300, 0},      {&inverted, 500, 0},
+        {&digital, -1, -1},     {&digital, 0, 0},   {&digital, 512, 0},  {&digital, 513, 1024},
+        {&digital, 1023, 1024}, {&analog, -1, -1},  {&analog, 511, 0},   {&analog, 512, 1024},
+        {&analog, 1024, 1024},  {&analog, 1025, 0}, {&inverted, 300, 0}, {&inverted, 500, 0},
         {&inverted, 700, 0},
     };
     for (const Case& c : cases) {

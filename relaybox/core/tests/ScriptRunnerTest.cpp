@@ -70,7 +70,7 @@ TEST_F(ScriptRunnerTest, FilesOthersCanChangeAreRefused) {
         mode_t mode;
         bool runs;
     } cases[] = {
-        {&file, 0646, false},  {&file, 0664, false}, {&file, 0755, true},
+        {&file, 0646, false},   {&file, 0664, false},   {&file, 0755, true},
         {&folder, 0777, false}, {&folder, 0775, false}, {&folder, 01777, true},
         {&folder, 0700, true},
     };

@@ -45,8 +45,8 @@ TEST_F(SettingsTest, RefreshPeriodRangeRule) {
     const struct {
         const char* stored;
         int32_t period;
-    } cases[] = {{"5", 50},  {"9", 50},       {"10", 10},    {"60000", 60000},
-                 {"70000", 50}, {"abc", 1000}, {"", 1000},   {"  ", 1000}, {"250", 250}};
+    } cases[] = {{"5", 50},     {"9", 50},  {"10", 10},   {"60000", 60000}, {"70000", 50},
+                 {"abc", 1000}, {"", 1000}, {"  ", 1000}, {"250", 250}};
     for (const auto& c : cases) {
         Store(QStringLiteral("IPData"), QStringLiteral("Refresh"), QString::fromLatin1(c.stored));
         EXPECT_EQ(Reread().refreshPeriod, c.period) << c.stored;
@@ -87,11 +87,11 @@ TEST_F(SettingsTest, LoadsItemByItemThenTheProcessWideValues) {
         names.push_back(call.substr(first + 1, call.find(',', first + 1) - first - 1));
     }
     ASSERT_EQ(names.size(), size_t{8 * 12 + 3});
-    const std::vector<std::string> first = {
-        "Relay0",       "Sensor0",          "RelayOpen0",     "RelayClosed0",
-        "SensorOpen0",  "SensorClosed0",    "RelayPulsed0",   "RelayPulsePeriod0",
-        "RelayProtected0", "SensIsAnalog0", "SensAnalogMin0", "SensAnalogMax0",
-        "Relay1"};
+    const std::vector<std::string> first = {"Relay0",        "Sensor0",           "RelayOpen0",
+                                            "RelayClosed0",  "SensorOpen0",       "SensorClosed0",
+                                            "RelayPulsed0",  "RelayPulsePeriod0", "RelayProtected0",
+                                            "SensIsAnalog0", "SensAnalogMin0",    "SensAnalogMax0",
+                                            "Relay1"};
     EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + 13), first);
     EXPECT_EQ(names[96], "Refresh");
     EXPECT_EQ(names[97], "SensorScripts");
@@ -99,8 +99,8 @@ TEST_F(SettingsTest, LoadsItemByItemThenTheProcessWideValues) {
 }
 
 TEST_F(SettingsTest, DialogsAndShutdownWriteTheirValues) {
-    state.relays[2] = Relay{QStringLiteral("Lamp"), QStringLiteral("off"), QStringLiteral("on"),
-                            true, 750, true};
+    state.relays[2] =
+        Relay{QStringLiteral("Lamp"), QStringLiteral("off"), QStringLiteral("on"), true, 750, true};
     state.sensors[4].analog = true;
     state.sensors[4].analogMax = 900;
     state.refreshPeriod = 50;
