@@ -61,7 +61,9 @@ QLabel* MakeNameLabel(QWidget* parent, const QString& name, std::function<void()
     QLabel* label = MakeLabel(parent, name);
     label->setCursor(Qt::PointingHandCursor);
     label->setMinimumWidth(110);
-    label->setStyleSheet(QStringLiteral("text-decoration: underline;"));
+    QFont font = label->font();  // a style sheet would drop the window's text colour
+    font.setUnderline(true);
+    label->setFont(font);
     label->installEventFilter(new ClickFilter(label, std::move(onClick)));
     return label;
 }
@@ -76,7 +78,9 @@ frmHandBox::frmHandBox(RelayBoxUiContext& ctx, QWidget* parent) : QWidget(parent
     // Link state and version.
     auto* header = new QHBoxLayout;
     conectadoText_ = MakeLabel(this, QStringLiteral("ConectadoText"));
-    conectadoText_->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    QFont bold = conectadoText_->font();
+    bold.setBold(true);
+    conectadoText_->setFont(bold);
     lblVer_ = MakeLabel(this, QStringLiteral("lblVer"));
     header->addWidget(conectadoText_);
     header->addStretch();
@@ -268,8 +272,12 @@ void frmHandBox::ApplyTexts() {
         cmdCheckSensor_[i]->setText(text(txt::CheckButton, "Check"));
         cmdCheckSensor_[i]->setToolTip(text(txt::CheckNowTip, "Click to check now"));
     }
-    // Texts shown from the state follow the language at once.
+    // Texts shown from the state follow the language at once; the rows keep their levels.
     Conectado();
+    for (int i = 0; i < kItems; ++i) {
+        RelayStatus(i, relayShown_[i]);
+        SensorStatus(i, sensorShown_[i]);
+    }
 }
 
 void frmHandBox::LabelForm() {
@@ -299,6 +307,7 @@ void frmHandBox::SetShape(QLabel* shape, int32_t colour) {
 
 void frmHandBox::RelayStatus(int index, int32_t level) {
     const Relay& r = ctx_.state.relays[index];
+    relayShown_[index] = level;
     switch (RelayShown(level)) {
         case ItemShown::Unknown:
             SetShape(shpRelay_[index], kMagenta);
@@ -318,6 +327,7 @@ void frmHandBox::RelayStatus(int index, int32_t level) {
 
 void frmHandBox::SensorStatus(int index, int32_t level) {
     const Sensor& s = ctx_.state.sensors[index];
+    sensorShown_[index] = level;
     switch (SensorShown(level)) {
         case ItemShown::Unknown:
             SetShape(shpSensor_[index], kMagenta);

@@ -73,6 +73,9 @@ class frmHandBox : public QWidget {
     std::array<QLabel*, kItems> txtSensorStatus_{};
     std::array<QLabel*, kItems> shpSensor_{};
     std::array<QPushButton*, kItems> cmdCheckSensor_{};
+    // The levels the rows show, redrawn in the new language after a switch.
+    std::array<int32_t, kItems> relayShown_{};
+    std::array<int32_t, kItems> sensorShown_{};
     QPushButton* cmdConnSettings_ = nullptr;
     QPushButton* cmdShowHideLog_ = nullptr;
 };
