@@ -68,10 +68,29 @@ class RelayBoxEndToEndTest : public ::testing::Test {
         }
     }
 
+    // Scripts still running when a test ends would call a helper whose program is gone, and
+    // the bus would start the program again for them: let them finish while it still runs.
     void TearDown() override {
         clients.clear();
+        EXPECT_TRUE(WaitFor([&] { return ScriptsRunning() == 0; }, 20000))
+            << ScriptsRunning() << " scripts still running";
         programs.clear();
         world.reset();
+    }
+
+    // Processes whose command line names a file of the script folder.
+    int ScriptsRunning() const {
+        if (scripts.isEmpty()) return 0;
+        int running = 0;
+        const QByteArray folder = QFile::encodeName(scripts);
+        for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+            QFile cmdline(QStringLiteral("/proc/") + pid + QStringLiteral("/cmdline"));
+            if (pid.toLongLong() > 0 && cmdline.open(QIODevice::ReadOnly) &&
+                cmdline.readAll().contains(folder)) {
+                ++running;
+            }
+        }
+        return running;
     }
 
     void Reg(const QStringList& args) {
@@ -217,6 +236,13 @@ TEST_F(RelayBoxEndToEndTest, DomeAnswersSwitchAndRefusedScripts) {
         EXPECT_FALSE(a.ok) << op;
         EXPECT_EQ(a.text, kNotImplemented) << op;
     }
+
+    // Registered as a dome by both builds, as a switch by the THIRD-port one only.
+    const QString drivers = QStringLiteral("Software\\ASCOM\\%1 Drivers\\%2");
+    EXPECT_EQ(world->Setting(drivers.arg("Dome", kDome), {}), "Korvex Quill (THIRD port)");
+    EXPECT_EQ(world->Setting(drivers.arg("Switch", kSwitch), {}), "Korvex Quill (THIRD port)");
+    EXPECT_EQ(world->Setting(drivers.arg("Dome", kExpDome), {}), "Korvex Quill (EXP port)");
+    EXPECT_TRUE(world->Setting(drivers.arg("Switch", "Ashgrove.Switch"), {}).isNull());
 
     const ToolRun sw =
         world->Call(kSwitch, {QStringLiteral("get"), QStringLiteral("InterfaceVersion")});
