@@ -80,11 +80,17 @@ void RelayBoxProgram::CreateExtraWindows() {
                                                      ctx_->texts, ctx_->language,
                                                      [this] { handBox_->LabelForm(); });
     QObject::connect(handBox_.get(), &ui::frmHandBox::RelaySettingsRequested, handBox_.get(),
-                     [this](int i) { dialogs_->EditRelay(i); });
+                     [this](int i) {
+                         if (dialogs_) dialogs_->EditRelay(i);
+                     });
     QObject::connect(handBox_.get(), &ui::frmHandBox::SensorSettingsRequested, handBox_.get(),
-                     [this](int i) { dialogs_->EditSensor(i); });
+                     [this](int i) {
+                         if (dialogs_) dialogs_->EditSensor(i);
+                     });
     QObject::connect(handBox_.get(), &ui::frmHandBox::ConnectionSettingsRequested, handBox_.get(),
-                     [this] { dialogs_->EditRefresh(); });
+                     [this] {
+                         if (dialogs_) dialogs_->EditRefresh();
+                     });
     log_->Window().SetTitle(QStringLiteral("Quill log"));
 }
 
