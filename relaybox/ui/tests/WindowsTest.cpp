@@ -120,6 +120,20 @@ TEST_F(WindowsTest, TickShowsThePolledItemAndTheLinkState) {
     EXPECT_EQ(Label(QStringLiteral("txtRelStatus(1)"))->text(), "Unknown!");
 }
 
+TEST_F(WindowsTest, FollowsTheHubsLanguageAfterThePoll) {
+    handBox.RelayStatus(3, -1);
+    controller.SetLanguage(kLanguageSpanish);
+    Tick();
+    handBox.ShowPolled();
+    EXPECT_EQ(Label(QStringLiteral("Label2"))->text(), "Forzar lectura");
+    EXPECT_EQ(Label(QStringLiteral("ConectadoText"))->text(), "CONECTADO");
+    EXPECT_EQ(Label(QStringLiteral("txtRelStatus(3)"))->text(), "¡Desconocido!");
+    EXPECT_EQ(Button(QStringLiteral("cmdCheckSensor(0)"))->toolTip(), "Pulse para leerlo ahora");
+    EXPECT_EQ(handBox.windowTitle(), "THIRD Korvex Quill");
+    EXPECT_EQ(Label(QStringLiteral("lblVer"))->text(), "Quill v. 4.7.0");
+    EXPECT_EQ(dialogs.ConnectionDialog().windowTitle(), "Ajustes de conexión");
+}
+
 TEST_F(WindowsTest, ButtonsWorkRelaysAtOnceAndProtectedOnesAsk) {
     Button(QStringLiteral("cmdCloseRelay(1)"))->click();
     EXPECT_TRUE(controller.RelayClosed(kPort, 1));
