@@ -57,8 +57,9 @@ class RotatorSoakTest : public ::testing::Test {
         driver = std::make_unique<UserProgram>(*world, QStringLiteral("rotator"));
         ASSERT_TRUE(WaitFor([&] { return world->HasOwner(QString::fromLatin1(kProgId)); }, 20000));
         ASSERT_TRUE(WaitFor([&] {
-            return world->Call(QString::fromLatin1(kProgId),
-                               {QStringLiteral("get"), QStringLiteral("Connected")})
+            return world
+                       ->Call(QString::fromLatin1(kProgId),
+                              {QStringLiteral("get"), QStringLiteral("Connected")})
                        .out == "True\n";
         }));
     }
@@ -79,18 +80,23 @@ class RotatorSoakTest : public ::testing::Test {
     }
 
     int Counter() { return world->Stepper(0).value(QStringLiteral("position")).toInt(-99999); }
-    QString Stored() { return world->Setting(QString::fromLatin1(kSettingsKey), QStringLiteral("Position")); }
+    QString Stored() {
+        return world->Setting(QString::fromLatin1(kSettingsKey), QStringLiteral("Position"));
+    }
 
     // The stored count and the controller's counter agree; with a driver running, its Position
     // is that count in degrees.
     void ExpectAgreement(const char* after, int round) {
         ASSERT_TRUE(MotorResting()) << after << " (round " << round << ")";
         const int counter = Counter();
-        EXPECT_EQ(Stored().toStdString(), std::to_string(counter)) << after << " (round " << round << ")";
+        EXPECT_EQ(Stored().toStdString(), std::to_string(counter))
+            << after << " (round " << round << ")";
         if (!driver) return;
         CallSession client(*world, QString::fromLatin1(kProgId));
-        ASSERT_TRUE(WaitFor([&] { return client.Do(QStringLiteral("get IsMoving")).text == "false"; }))
-            << after << " (round " << round << ")";
+        ASSERT_TRUE(WaitFor([&] {
+            return client.Do(QStringLiteral("get IsMoving")).text == "false";
+        })) << after
+            << " (round " << round << ")";
         // Position follows the counter at the driver's next poll.
         const double expected = std::fmod(counter / kStepsPerDegree + 720, 360);
         double degrees = 0, apart = 0;
@@ -100,8 +106,8 @@ class RotatorSoakTest : public ::testing::Test {
             apart = std::min(apart, 360 - apart);
             return apart < 1e-3;
         });
-        EXPECT_LT(apart, 1e-3)
-            << after << " (round " << round << "): Position " << degrees << ", counter " << counter;
+        EXPECT_LT(apart, 1e-3) << after << " (round " << round << "): Position " << degrees
+                               << ", counter " << counter;
     }
 
     std::unique_ptr<World> world;
@@ -110,8 +116,8 @@ class RotatorSoakTest : public ::testing::Test {
 
 TEST_F(RotatorSoakTest, KilledDriversAndHubsLoseNoAngle) {
     const char* fixed = std::getenv("KORVEX_SOAK_SEED");
-    const unsigned seed = fixed ? static_cast<unsigned>(std::strtoul(fixed, nullptr, 10))
-                                : std::random_device{}();
+    const unsigned seed =
+        fixed ? static_cast<unsigned>(std::strtoul(fixed, nullptr, 10)) : std::random_device{}();
     std::cout << "seed " << seed << std::endl;
     std::mt19937 rng(seed);
     auto uniform = [&](int low, int high) {
@@ -140,7 +146,8 @@ TEST_F(RotatorSoakTest, KilledDriversAndHubsLoseNoAngle) {
             ASSERT_NO_FATAL_FAILURE(ExpectAgreement("driver killed", rounds));
         } else if (fault == Fault::KillHub) {
             ++hubKills;
-            const int connections = world->LogLines(driver->Pid(), "Just connected, configuring...");
+            const int connections =
+                world->LogLines(driver->Pid(), "Just connected, configuring...");
             world->KillHub();
             QThread::msleep(uniform(0, 400));
             QString why;
