@@ -9,14 +9,13 @@
 namespace korvex::pinbypin::ui {
 
 bool ShowSetup(frmHandBox& handBox, frmSetup& setup, PinByPinUiContext& ctx) {
-    return korvex::ui::RunSetupDialog(
-        handBox, setup, ctx.loop, ctx.process.AlwaysOnTop, {}, [&] {
-            ApplySetupFields(setup.Fields(), ctx.state);
-            SaveSetup(ctx.settings, ctx.state);
-            ctx.control.ShowSettingsApplied();
-            handBox.SetFrameCaptions();
-            handBox.ShowPolled();
-        });
+    return korvex::ui::RunSetupDialog(handBox, setup, ctx.loop, ctx.process.AlwaysOnTop, {}, [&] {
+        ApplySetupFields(setup.Fields(), ctx.state);
+        SaveSetup(ctx.settings, ctx.state);
+        ctx.control.ShowSettingsApplied();
+        handBox.SetFrameCaptions();
+        handBox.ShowPolled();
+    });
 }
 
 }  // namespace korvex::pinbypin::ui

@@ -82,7 +82,8 @@ class PinByPinProgramTest : public ::testing::Test {
 TEST_F(PinByPinProgramTest, ConfigurationButtonRunsTheDialogWithTheLoopPausedAndUnloadsIt) {
     EXPECT_EQ(program->Setup(), nullptr) << "loaded only while open";
     ClickConfiguration([](ui::frmSetup& setup) {
-        setup.findChild<QLineEdit*>(QStringLiteral("txtPinName(1)"))->setText(QStringLiteral("Fan"));
+        setup.findChild<QLineEdit*>(QStringLiteral("txtPinName(1)"))
+            ->setText(QStringLiteral("Fan"));
         setup.findChild<QPushButton*>(QStringLiteral("cmdOK"))->click();
     });
     EXPECT_EQ(program->Setup(), nullptr);

@@ -15,7 +15,6 @@ namespace korvex::pinbypin::ui {
 
 class PinByPinUiFixture : public PinByPinFixture {
   protected:
-
     // The control `name` of `window`; a missing one fails the test.
     template <class W>
     static W* Find(QWidget& window, const QString& name) {

@@ -122,9 +122,14 @@ TEST_F(SetupDialogTest, OkAppliesAndStoresEveryRowTheOffsetAndTheGeneration) {
     const struct {
         const char* name;
         const char* value;
-    } stored[] = {{"PinName1", "Tube fan"}, {"DeltaToActivate1", "3"}, {"DeltaToDeActivate1", "8"},
-                  {"SlowPWM1", "4"},        {"PinMode1", "1"},         {"SIntOffset", "2"},
-                  {"IsV2", "1"},            {"DeltaToActivate0", "6"}};
+    } stored[] = {{"PinName1", "Tube fan"},
+                  {"DeltaToActivate1", "3"},
+                  {"DeltaToDeActivate1", "8"},
+                  {"SlowPWM1", "4"},
+                  {"PinMode1", "1"},
+                  {"SIntOffset", "2"},
+                  {"IsV2", "1"},
+                  {"DeltaToActivate0", "6"}};
     for (const auto& s : stored) {
         EXPECT_EQ(Stored(QString::fromLatin1(s.name)), s.value) << s.name;
     }
@@ -169,15 +174,14 @@ TEST_F(SetupDialogTest, CancelEscAndTheCloseBoxChangeNothing) {
 TEST_F(SetupDialogTest, NumberBoxesFallBackOrRoundAsTheyAreRead) {
     const struct {
         const char* typed;
-        int16_t activate;  // what OK applies
-        const char* shown; // the box afterwards
+        int16_t activate;   // what OK applies
+        const char* shown;  // the box afterwards
     } cases[] = {
-        {"", 1, "1"},        // cleared: the fallback
-        {"x", 1, "1"},       // pasted letters
-        {"1.2.3", 1, "1"},   // points but no number
-        {"2.5", 2, "2.5"},   // halves to even
-        {"3.5", 4, "3.5"},
-        {" 12 ", 12, " 12 "},
+        {"", 1, "1"},       // cleared: the fallback
+        {"x", 1, "1"},      // pasted letters
+        {"1.2.3", 1, "1"},  // points but no number
+        {"2.5", 2, "2.5"},  // halves to even
+        {"3.5", 4, "3.5"}, {" 12 ", 12, " 12 "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -262,7 +266,7 @@ TEST_F(SetupDialogTest, OnPinsKeepTheirStateAndShowTheirNewDutyCycleAfterOk) {
     Tick();
     ASSERT_EQ(state.pinState[0], 1);
     ASSERT_EQ(controller.DigitalOutput(port::Third, 1), 1);
-    SetTemperatures(200, 240);  // delta 4: inside the band
+    SetTemperatures(200, 240);           // delta 4: inside the band
     for (int i = 0; i < 9; ++i) Tick();  // pin index 1 ends its cycle off (phase 0)
     ASSERT_EQ(controller.DigitalOutput(port::Third, 2), 0);
     TakeWrites();
@@ -293,8 +297,11 @@ TEST_F(SetupDialogTest, OnPinsKeepTheirStateAndShowTheirNewDutyCycleAfterOk) {
 }
 
 TEST_F(SetupDialogTest, EveryTextFitsAndNothingOverlapsInBothLanguagesAndRenders) {
-    state.pinName = {QStringLiteral("Tube fan"), QStringLiteral("Dew heater"), {},
-                     QStringLiteral("Corrector"), {}};
+    state.pinName = {QStringLiteral("Tube fan"),
+                     QStringLiteral("Dew heater"),
+                     {},
+                     QStringLiteral("Corrector"),
+                     {}};
     state.slowPwm[1] = 3;
     state.pinMode[1] = reference::AbsExternal;
     state.isV2 = true;
