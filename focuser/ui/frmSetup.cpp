@@ -1,5 +1,7 @@
 #include "focuser/ui/frmSetup.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -293,6 +295,7 @@ void frmSetup::LockAdvanced(bool locked) {
 
 void frmSetup::Fill() {
     const FocuserState& s = ctx_.state;
+    lblDriverInfo_->setText(QStringLiteral("Korvex Focuser Version ") + ctx_.process.VersionText);
     LockAdvanced(true);
     maxStepTF_->setText(QString::number(s.maxStep));
     minStepTF_->setText(QString::number(s.minStep));

@@ -93,7 +93,7 @@ TEST_F(HandBoxTest, GotoOutsideTheLimitsIsRefused) {
     Button("cmdGoto")->click();
     ASSERT_EQ(boxes.Asked().size(), 1u);
     EXPECT_EQ(boxes.Asked()[0].text, "Position out of bounds, please check!");
-    EXPECT_EQ(Stepper().target, 0);
+    EXPECT_TRUE(Take("StepperGoto").empty());
     Find<QLineEdit>(handBox, "txtGoto")->setText(QStringLiteral("300"));
     Button("cmdGoto")->click();
     EXPECT_EQ(Stepper().target, 300);
