@@ -17,6 +17,7 @@
 #include "focuser/ui/frmTempCompProfile.h"
 #include "framework/app/DriverContext.h"
 #include "framework/app/DriverWindows.h"
+#include "framework/core/KorvexError.h"
 #include "framework/ui/SetupRunner.h"
 #include "framework/ui/TopmostAndUrl.h"
 
@@ -44,22 +45,37 @@ QWidget& FocuserProgram::LoadHandBox(DriverContext& ctx) {
     compensation_ = std::make_unique<TempCompensation>(*state_, *owc_, ctx.boxes, ctx.texts);
     // Until the end of start-up the compensation box's handler does nothing.
     compensation_->SetStarting(true);
-    profiles_ = std::make_unique<FocuserProfiles>(*state_, ctx.settings, *inicio_, *owc_,
-                                                  ctx.boxes, ctx.texts);
-    device_ = std::make_unique<FocuserDevice>(*state_, *owc_, ctx.link, ctx.spy,
-                                              ctx.state.VersionText);
+    profiles_ = std::make_unique<FocuserProfiles>(*state_, ctx.settings, *inicio_, *owc_, ctx.boxes,
+                                                  ctx.texts);
+    device_ =
+        std::make_unique<FocuserDevice>(*state_, *owc_, ctx.link, ctx.spy, ctx.state.VersionText);
     device_->SetShowSetup([this] {
         korvex::ui::CheckSomeoneCanSeeTheDialog(QString::fromLatin1(kErrorSource));
         ShowSetup();
     });
     uiCtx_.reset(new ui::FocuserUiContext{*state_, *owc_, *inicio_, *compensation_, *profiles_,
-                                          ctx.loop, ctx.state, ctx.texts, ctx.language,
-                                          ctx.boxes});
-    windows_ = std::make_unique<DriverWindows>(ctx, ui::FocuserCallSpyTexts(),
-                                               ui::FocuserAboutTexts(),
-                                               QString::fromLatin1(kRegistrationDescription));
+                                          ctx.loop, ctx.state, ctx.texts, ctx.language, ctx.boxes});
+    windows_ =
+        std::make_unique<DriverWindows>(ctx, ui::FocuserCallSpyTexts(), ui::FocuserAboutTexts(),
+                                        QString::fromLatin1(kRegistrationDescription));
     handBox_ = std::make_unique<ui::frmHandBox>(*uiCtx_);
-    device_->SetTempCompBox([this](bool ticked) { handBox_->SetTempComp(ticked); });
+    device_->SetTempCompBox([this](bool ticked) {
+        // A failed activation asked by a client on a program without a screen is traced.
+        bool seen = true;
+        try {
+            korvex::ui::CheckSomeoneCanSeeTheDialog(QString::fromLatin1(kErrorSource));
+        } catch (const KorvexError&) {
+            seen = false;
+        }
+        if (!seen) {
+            compensation_->SetQuietReport([this](const QString& text) {
+                ctx_->Trace(QStringLiteral("ASCOM: TempComp not activated: ") +
+                            QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+            });
+        }
+        handBox_->SetTempComp(ticked);
+        compensation_->SetQuietReport({});
+    });
     QObject::connect(handBox_.get(), &ui::frmHandBox::SetupRequested, handBox_.get(),
                      [this] { ShowSetup(); });
     QObject::connect(handBox_.get(), &ui::frmHandBox::ProfilesRequested, handBox_.get(),

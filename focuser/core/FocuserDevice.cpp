@@ -20,7 +20,9 @@ void FocuserDevice::Trace(const QString& text) const {
     link_.traza(line.constData());
 }
 
-QString FocuserDevice::Description() const { return QStringLiteral("Vantaro's Korvex Focuser driver"); }
+QString FocuserDevice::Description() const {
+    return QStringLiteral("Vantaro's Korvex Focuser driver");
+}
 
 QString FocuserDevice::DriverInfo() const {
     return QStringLiteral("Korvex Focuser driver ver. ") + VersionText();
@@ -52,7 +54,8 @@ void FocuserDevice::SetLink(bool value) {
 }
 
 int32_t FocuserDevice::MaxIncrement() const {
-    SpyLine(SpyCategory::OtherCalls, QStringLiteral("MaxIncrement: ") + QString::number(state_.maxStep));
+    SpyLine(SpyCategory::OtherCalls,
+            QStringLiteral("MaxIncrement: ") + QString::number(state_.maxStep));
     return state_.maxStep;
 }
 
@@ -121,10 +124,10 @@ void FocuserDevice::Move(int32_t target) {
     CheckConnected();
     if (state_.tempCompActive) {
         SpyEnd(SpyCategory::MoveHalt, QStringLiteral(" (aborting, TempComp Active)"));
-        throw KorvexError(kErrorTempCompRunning, QString::fromLatin1(kErrorSource),
-                          QStringLiteral("Move") +
-                              QStringLiteral("The focuser cannot be moved while temperature "
-                                             "compensation running"));
+        throw KorvexError(
+            kErrorTempCompRunning, QString::fromLatin1(kErrorSource),
+            QStringLiteral("Move") + QStringLiteral("The focuser cannot be moved while temperature "
+                                                    "compensation running"));
     }
     if (target < state_.minStep) {
         target = state_.minStep;

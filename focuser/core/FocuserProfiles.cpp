@@ -102,9 +102,11 @@ void FocuserProfiles::Select(int index) {
         }
     }
     SaveSelected();
-    const int16_t n = StrToShort(settings_.Read(state_.currentProfileKey, QStringLiteral("TCPCount")), 0);
+    const int16_t n =
+        StrToShort(settings_.Read(state_.currentProfileKey, QStringLiteral("TCPCount")), 0);
     for (int i = 1; i <= n && i <= kMaxPoints; ++i)
-        entries_ << settings_.Read(state_.currentProfileKey, QStringLiteral("Point:") + QString::number(i));
+        entries_ << settings_.Read(state_.currentProfileKey,
+                                   QStringLiteral("Point:") + QString::number(i));
     Changed();
 }
 
@@ -150,7 +152,8 @@ void FocuserProfiles::DeleteProfile() {
 
 void FocuserProfiles::AddEntry(const QString& text) {
     if (entries_.size() >= kMaxPoints) {
-        Message(txt::MaxPoints, QStringLiteral("You've reached the maximum number of definible points"),
+        Message(txt::MaxPoints,
+                QStringLiteral("You've reached the maximum number of definible points"),
                 txt::PleaseNote, QStringLiteral("Please note"));
         return;
     }

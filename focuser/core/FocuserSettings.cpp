@@ -10,9 +10,8 @@ namespace {
 
 using S = FocuserState;
 
-const QStringList kCompensationValues = {QStringLiteral("TCPendiente"),
-                                         QStringLiteral("TCOffset"), QStringLiteral("TCOriTemp"),
-                                         QStringLiteral("TCOriPos")};
+const QStringList kCompensationValues = {QStringLiteral("TCPendiente"), QStringLiteral("TCOffset"),
+                                         QStringLiteral("TCOriTemp"), QStringLiteral("TCOriPos")};
 
 SettingsTable<S> MakeTable() {
     SettingsTable<S> t;
@@ -45,11 +44,11 @@ SettingsTable<S> MakeTable() {
         .Short("TCMinDelta", &S::tcMinDelta, 5)
         .Bool("TCAbsolute", &S::tcAbsolute, false)
         // "Position" is written by SavePosition alone.
-        .WriteOrder({"MaxStep", "MinStep", "StepSize", "Backlash", "LastMoveWasInc",
-                     "ButtonStepInc", "RevButtons", "MoveRate", "StoppedDuty", "MaxDuty", "Model",
-                     "Halfstep", "StepMode", "ExtProbeInUse", "TempCompActive", "TCPendiente",
-                     "TCOffset", "TCOriTemp", "TCOriPos", "TCCheckEvery", "TCMinDelta",
-                     "TCAbsolute"});
+        .WriteOrder({"MaxStep",       "MinStep",    "StepSize",  "Backlash",      "LastMoveWasInc",
+                     "ButtonStepInc", "RevButtons", "MoveRate",  "StoppedDuty",   "MaxDuty",
+                     "Model",         "Halfstep",   "StepMode",  "ExtProbeInUse", "TempCompActive",
+                     "TCPendiente",   "TCOffset",   "TCOriTemp", "TCOriPos",      "TCCheckEvery",
+                     "TCMinDelta",    "TCAbsolute"});
     return t;
 }
 
@@ -117,8 +116,9 @@ bool UpgradeRegistrationVersion(const DriverSettings& settings, const QString& v
         return true;
     }
     for (int i = 1; i <= profiles; ++i) {
-        ConvertMoveRate(settings, QStringLiteral("TCP:") +
-                                      settings.Read({}, QStringLiteral("TCP") + QString::number(i)));
+        ConvertMoveRate(
+            settings,
+            QStringLiteral("TCP:") + settings.Read({}, QStringLiteral("TCP") + QString::number(i)));
     }
     return true;
 }

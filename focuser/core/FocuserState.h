@@ -20,9 +20,9 @@ struct FocuserState {
     bool isMoving = false;        // the polled count differs from the target
     bool lastMoveWasInc = false;  // the last move to another count went up
     int32_t minStep = 0;
-    int32_t maxStep = 50000;  // also MaxIncrement
-    double stepSize = 4.0;    // microns per step
-    int32_t backlash = 0;     // steps handed to the controller on a reversal
+    int32_t maxStep = 50000;   // also MaxIncrement
+    double stepSize = 4.0;     // microns per step
+    int32_t backlash = 0;      // steps handed to the controller on a reversal
     int32_t moveRate = 10000;  // microseconds between steps
     int32_t stoppedDuty = 0;   // 0..1024
     int32_t maxDuty = 1024;    // 0..1024

@@ -8,9 +8,8 @@ namespace korvex::focuser {
 
 inline constexpr uint32_t kErrorNegativePosition = 0x80040404u;
 
-OuterWorldControl::OuterWorldControl(FocuserState& state, const LinkTable& link,
-                                     CallSpyHolder& spy, const DriverSettings& settings,
-                                     int32_t port)
+OuterWorldControl::OuterWorldControl(FocuserState& state, const LinkTable& link, CallSpyHolder& spy,
+                                     const DriverSettings& settings, int32_t port)
     : state_(state), link_(link), spy_(spy), settings_(settings), port_(port) {}
 
 bool OuterWorldControl::LinkUp() const { return korvex::LinkUp(link_); }
@@ -21,7 +20,8 @@ void OuterWorldControl::Trace(const char* text) const {
 
 void OuterWorldControl::FocuserGoto(int32_t target) {
     if (!LinkUp()) return;
-    if (CallSpy* spy = Spy()) spy->TrafficLine(QStringLiteral("FocuserGoto: ") + QString::number(target));
+    if (CallSpy* spy = Spy())
+        spy->TrafficLine(QStringLiteral("FocuserGoto: ") + QString::number(target));
     bool reversal = false;
     if (target > state_.position) {
         reversal = !state_.lastMoveWasInc;

@@ -36,7 +36,8 @@ std::optional<double> ParseLocaleNumber(const QString& text) {
 std::optional<double> PointTemperature(const QString& text) {
     if (text.left(5) == QStringLiteral("Name:") || text.size() <= kTempStart) return std::nullopt;
     const int space = text.indexOf(QLatin1Char(' '), kTempStart + 1);
-    const QString number = space < 0 ? text.mid(kTempStart) : text.mid(kTempStart, space - kTempStart);
+    const QString number =
+        space < 0 ? text.mid(kTempStart) : text.mid(kTempStart, space - kTempStart);
     return ParseLocaleNumber(number);
 }
 
@@ -85,13 +86,19 @@ bool TempCompensation::BoxClicked(bool ticked, const std::optional<CompensationL
     if (Activate(fit)) return true;
     MessageRequest request;
     request.text =
-        texts_.GetText(txt::NoFit1,
-                       QStringLiteral("Make sure you have an active temperature compensation profile")) +
+        texts_.GetText(
+            txt::NoFit1,
+            QStringLiteral("Make sure you have an active temperature compensation profile")) +
         QLatin1Char('\n') +
-        texts_.GetText(txt::NoFit2, QStringLiteral("with at least 2 data points temperature / posititon"));
+        texts_.GetText(txt::NoFit2,
+                       QStringLiteral("with at least 2 data points temperature / posititon"));
     request.title = texts_.GetText(txt::Attention, QStringLiteral("Attention"));
     request.buttons = MsgButtons::OK;
-    boxes_.Show(request);
+    if (quiet_) {
+        quiet_(request.text);
+    } else {
+        boxes_.Show(request);
+    }
     return false;
 }
 

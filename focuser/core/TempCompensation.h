@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 #include "focuser/core/FocuserState.h"
@@ -58,6 +59,9 @@ class TempCompensation {
     // with its stored line and origin.
     void SetStarting(bool starting) { starting_ = starting; }
     bool Starting() const { return starting_; }
+    // While set, a failed activation is handed to `report` instead of a message box: a client's
+    // call on a program no one can see must not wait for a box no one can close.
+    void SetQuietReport(std::function<void(const QString&)> report) { quiet_ = std::move(report); }
 
     // Switches compensation on with `fit` (the selected profile's line; nothing when it cannot
     // be fitted): line and origin from now, first check at the next tick in absolute mode and a
@@ -81,6 +85,7 @@ class TempCompensation {
     MessageBoxService& boxes_;
     const MlStringModule& texts_;
     bool starting_ = false;
+    std::function<void(const QString&)> quiet_;
 };
 
 // The timer work of one tick after the reconnection check: the device poll, then, while the link

@@ -11,7 +11,9 @@ namespace {
 // One client's object: its life goes to the link library's log.
 class FocuserObject final : public com::DeviceObject {
   public:
-    explicit FocuserObject(const LinkTable& link) : link_(link) { Trace("ASCOM: Class_initialize"); }
+    explicit FocuserObject(const LinkTable& link) : link_(link) {
+        Trace("ASCOM: Class_initialize");
+    }
     ~FocuserObject() override { Trace("ASCOM: Class_Terminate"); }
 
   private:

@@ -82,7 +82,8 @@ class FocuserEndToEndTest : public ::testing::Test {
     std::unique_ptr<World> world;
 };
 
-TEST_F(FocuserEndToEndTest, ActivatedFocuserMovesWithinItsLimitsFollowsTheLineAndClosesWithItsClient) {
+TEST_F(FocuserEndToEndTest,
+       ActivatedFocuserMovesWithinItsLimitsFollowsTheLineAndClosesWithItsClient) {
     ASSERT_NO_FATAL_FAILURE(StoreProfile());
     ASSERT_NO_FATAL_FAILURE(Install());
     Ctl({QStringLiteral("instant"), QStringLiteral("on")});
@@ -109,12 +110,14 @@ TEST_F(FocuserEndToEndTest, ActivatedFocuserMovesWithinItsLimitsFollowsTheLineAn
     ASSERT_TRUE(client.Do(QStringLiteral("call Move 20")).ok);
     ASSERT_TRUE(PositionIs(client, "20"));
     EXPECT_EQ(Stepper().value(QStringLiteral("lastCommand")).toString(), "goto");
-    EXPECT_TRUE(WaitFor([&] { return world->Setting(kProfileKey, QStringLiteral("Position")) == "20"; }))
-        << "the position is stored when a move ends";
+    EXPECT_TRUE(WaitFor([&] {
+        return world->Setting(kProfileKey, QStringLiteral("Position")) == "20";
+    })) << "the position is stored when a move ends";
 
     // The temperature follows the controller's sensor; compensation follows the line.
     Ctl({QStringLiteral("temperature"), QStringLiteral("int"), QStringLiteral("215")});
-    ASSERT_TRUE(WaitFor([&] { return client.Do(QStringLiteral("get Temperature")).text == "21.5"; }));
+    ASSERT_TRUE(
+        WaitFor([&] { return client.Do(QStringLiteral("get Temperature")).text == "21.5"; }));
     ASSERT_TRUE(client.Do(QStringLiteral("let TempComp True")).ok);
     EXPECT_EQ(client.Do(QStringLiteral("get TempComp")).text, "true");
     ASSERT_TRUE(PositionIs(client, "770"));  // -20 * 21.5 + 1200
@@ -130,13 +133,13 @@ TEST_F(FocuserEndToEndTest, ActivatedFocuserMovesWithinItsLimitsFollowsTheLineAn
 
     // Unplugged: guarded members refuse; plugged back, the counter is the driver's again.
     Ctl({QStringLiteral("unplug")});
-    ASSERT_TRUE(WaitFor([&] {
-        return client.Do(QStringLiteral("get Position")).text.contains(kNotConnected);
-    }));
+    ASSERT_TRUE(WaitFor(
+        [&] { return client.Do(QStringLiteral("get Position")).text.contains(kNotConnected); }));
     EXPECT_EQ(client.Do(QStringLiteral("get Link")).text, "false");
     Ctl({QStringLiteral("plug")});
     ASSERT_TRUE(PositionIs(client, "1000"));
-    EXPECT_GE(world->LogLines(pid, "Just connected, configuring..."), 1);
+    EXPECT_TRUE(
+        WaitFor([&] { return world->LogLines(pid, "Just connected, configuring...") >= 1; }));
     EXPECT_EQ(Stepper().value(QStringLiteral("position")).toInt(), 1000);
     EXPECT_EQ(Stepper().value(QStringLiteral("slowUs")).toInt(), 10000);
 
@@ -157,11 +160,17 @@ TEST_F(FocuserEndToEndTest, FirstRunStartsAtMidRangeWithTheDefaultSettings) {
     EXPECT_EQ(Stepper().value(QStringLiteral("position")).toInt(), 25000);
     EXPECT_EQ(client.Do(QStringLiteral("get MaxStep")).text, "50000");
     EXPECT_EQ(client.Do(QStringLiteral("get TempComp")).text, "false");
+    // Without a profile there is no line to follow: the call returns, compensation stays off
+    // (no message box waits for a person on a program without a screen).
+    ASSERT_TRUE(client.Do(QStringLiteral("let TempComp True"), 5000).ok);
+    EXPECT_EQ(client.Do(QStringLiteral("get TempComp")).text, "false");
+    ASSERT_TRUE(client.Do(QStringLiteral("call Move 24000")).ok);
     ASSERT_TRUE(client.Close());
     EXPECT_TRUE(program.Running()) << "a program the user started stays";
     ASSERT_TRUE(program.Terminate());
-    EXPECT_EQ(world->Setting(kBaseKey + QStringLiteral("\\TCP:Default"), QStringLiteral("Position")),
-              "25000");
+    EXPECT_EQ(
+        world->Setting(kBaseKey + QStringLiteral("\\TCP:Default"), QStringLiteral("Position")),
+        "25000");
     EXPECT_EQ(world->Setting(kBaseKey, QStringLiteral("RegVer")), QString()) << "fresh install";
 }
 

@@ -18,10 +18,14 @@ inline korvex::ui::AboutTexts FocuserAboutTexts() {
 
 // Caption, Erase and Disable; the check boxes keep their captions.
 inline korvex::ui::CallSpyTexts FocuserCallSpyTexts() {
-    return {{txt::SpyCaption, "ASCOM call spy"}, {txt::SpyErase, "Erase"},
-            {txt::SpyDisable, "Disable"},        {txt::SpyEnable, "Enable"},
-            {txt::SpyDisable, "Disable"},        {0, "Move / Halt"},
-            {0, "IsMoving"},                     {0, "Temp Related"},
+    return {{txt::SpyCaption, "ASCOM call spy"},
+            {txt::SpyErase, "Erase"},
+            {txt::SpyDisable, "Disable"},
+            {txt::SpyEnable, "Enable"},
+            {txt::SpyDisable, "Disable"},
+            {0, "Move / Halt"},
+            {0, "IsMoving"},
+            {0, "Temp Related"},
             {0, "Other Calls"}};
 }
 

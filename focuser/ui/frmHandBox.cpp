@@ -44,7 +44,11 @@ QLabel* Bold(QWidget* parent, const char* name) {
     auto* label = Named<QLabel>(parent, name);
     QFont font = label->font();
     font.setBold(true);
-    font.setPointSizeF(font.pointSizeF() * 1.4);
+    if (font.pointSizeF() > 0) {
+        font.setPointSizeF(font.pointSizeF() * 1.4);
+    } else {
+        font.setPixelSize(font.pixelSize() * 7 / 5);
+    }
     label->setFont(font);
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     label->setMinimumWidth(90);
@@ -215,8 +219,10 @@ void frmHandBox::ApplyTexts() {
     cmdTempCompProf_->setText(t.GetText(txt::Profiles, QStringLiteral("Profiles")));
     cmdSetup_->setText(t.GetText(txt::Configuration, QStringLiteral("Configuration")));
     aboutButton_->setText(t.GetText(txt::About, QStringLiteral("About...")));
-    picAscom_->setToolTip(t.GetText(txt::AscomTip, QStringLiteral("Click to go to the ASCOM web site")));
-    imgLogo_->setToolTip(t.GetText(txt::LogoTip, QStringLiteral("Click to go to Vantaro's web site")));
+    picAscom_->setToolTip(
+        t.GetText(txt::AscomTip, QStringLiteral("Click to go to the ASCOM web site")));
+    imgLogo_->setToolTip(
+        t.GetText(txt::LogoTip, QStringLiteral("Click to go to Vantaro's web site")));
     SetCaption();
 }
 

@@ -1,7 +1,5 @@
 #include "focuser/ui/frmSetup.h"
 
-#include <algorithm>
-
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -15,6 +13,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "focuser/texts/FocuserTexts.h"
 #include "framework/core/KorvexError.h"
@@ -226,7 +225,9 @@ void frmSetup::Connect() {
 
 void frmSetup::ApplyTexts() {
     const MlStringModule& t = ctx_.texts;
-    auto T = [&t](int id, const char* english) { return t.GetText(id, QString::fromUtf8(english)); };
+    auto T = [&t](int id, const char* english) {
+        return t.GetText(id, QString::fromUtf8(english));
+    };
     setWindowTitle(T(txt::Configuration, "Configuration"));
     chkAlwaysTop_->setText(T(txt::AlwaysTop, "Main window always shown"));
     chkAlwaysTop_->setToolTip(T(txt::AlwaysTopTip, "Click to have the windows always visible"));
@@ -236,43 +237,63 @@ void frmSetup::ApplyTexts() {
     intProbeCB_->setToolTip(T(txt::InternalTip, "Check to use the internal temp. sensor"));
     extProbeCB_->setToolTip(T(txt::ExternalTip, "Check to use the external temp. sensor"));
     chkTPAbsolute_->setText(T(txt::Absolute, "Temp comp profiles are absolute"));
-    chkTPAbsolute_->setToolTip(T(txt::AbsoluteTip, "When temp. comp. is active, it will go straigh through the line defined with the profile's points; if not absolute, it will assume currently focused and then go through a parallel line (check users' manual in case of doubt)."));
+    chkTPAbsolute_->setToolTip(
+        T(txt::AbsoluteTip,
+          "When temp. comp. is active, it will go straigh through the line defined with the "
+          "profile's points; if not absolute, it will assume currently focused and then go through "
+          "a parallel line (check users' manual in case of doubt)."));
     lblCheckEvery_->setText(T(txt::CheckEvery, "Min secs between checks"));
-    txtCheckEvery_->setToolTip(T(txt::CheckEveryTip, "Once adjusted, it won't check again until this number of seconds has elapsed"));
+    txtCheckEvery_->setToolTip(
+        T(txt::CheckEveryTip,
+          "Once adjusted, it won't check again until this number of seconds has elapsed"));
     lblMinDelta_->setText(T(txt::MinDelta, "Ignore delta < "));
     lblSteps_->setText(T(txt::Steps, "steps"));
-    txtMinDelta_->setToolTip(T(txt::MinDeltaTip, "Temp. variation should be greater than this number to have any effect on focuser position"));
+    txtMinDelta_->setToolTip(T(txt::MinDeltaTip,
+                               "Temp. variation should be greater than this number to have any "
+                               "effect on focuser position"));
     frame1_->setTitle(T(txt::MotionFrame, "Motion related parameters"));
     lblMinPos_->setText(T(txt::MinPos, "Min. pos:"));
     lblMaxPos_->setText(T(txt::MaxPos, "Max. pos:"));
     lblStepSize_->setText(T(txt::StepSize, "Dist/step (microns):"));
     frame3_->setTitle(T(txt::SetLimits, "Set limits"));
     cmdNowOuterMost_->setText(T(txt::SetOutermost, "Set outermost"));
-    cmdNowOuterMost_->setToolTip(T(txt::OutermostTip, "Set when focuser is (almost) fully racked out"));
+    cmdNowOuterMost_->setToolTip(
+        T(txt::OutermostTip, "Set when focuser is (almost) fully racked out"));
     cmdNowInnerMost_->setText(T(txt::SetInnermost, "Set innermost"));
-    cmdNowInnerMost_->setToolTip(T(txt::InnermostTip, "Set when focuser is (almost) fully racked in"));
+    cmdNowInnerMost_->setToolTip(
+        T(txt::InnermostTip, "Set when focuser is (almost) fully racked in"));
     cmdResetPos_->setText(T(txt::ResetPos, "Reset position"));
     cmdResetPos_->setToolTip(T(txt::ResetPosTip, "Will set the focuser at 1/2 Max. position"));
     cmdSetNewPos_->setText(T(txt::SetNewPos, "Set new pos to:"));
-    cmdSetNewPos_->setToolTip(T(txt::SetNewPosTip, "Will set the focuser at the specified position. No motion involved!"));
+    cmdSetNewPos_->setToolTip(T(
+        txt::SetNewPosTip, "Will set the focuser at the specified position. No motion involved!"));
     chkRevButton_->setText(T(txt::RevButtons, "Reverse buttons' motion"));
     frame4_->setTitle(T(txt::AdvancedFrame, "Advanced parameters - do not change unless sure!"));
-    frame4_->setToolTip(T(txt::AdvancedTip, "Please don't touch these unless you are sure of what you are doing"));
+    frame4_->setToolTip(
+        T(txt::AdvancedTip, "Please don't touch these unless you are sure of what you are doing"));
     cmdEnableModifs_->setText(T(txt::EnableModifs, "Enable modifications to these parameters"));
     lblMotorType_->setText(T(txt::MotorType, "Motor type:"));
     cmbMotorModel_->setToolTip(T(txt::MotorTypeTip, "choose the kind of motor you have"));
     lblPower_->setText(T(txt::Power, "% Power"));
     lblWhileMoving_->setText(T(txt::WhileMoving, "... while moving"));
     lblWhileStopped_->setText(T(txt::WhileStopped, "... while stopped"));
-    txtMaxDuty_->setToolTip(T(txt::MaxDutyTip, "How much power of the supply will go to the motor while moving"));
-    txtStoppedDuty_->setToolTip(T(txt::StoppedDutyTip, "... power for the stopped motor. 0 for most cases. CARE if high value motor can get really hot!"));
+    txtMaxDuty_->setToolTip(
+        T(txt::MaxDutyTip, "How much power of the supply will go to the motor while moving"));
+    txtStoppedDuty_->setToolTip(T(txt::StoppedDutyTip,
+                                  "... power for the stopped motor. 0 for most cases. CARE if high "
+                                  "value motor can get really hot!"));
     chkHalfstep_->setText(T(txt::Halfstep, "HalfStep mode"));
-    chkHalfstep_->setToolTip(T(txt::HalfstepTip, "Takes two pulses to move one step. Smoother. If limits are set you'll have to configure them again."));
+    chkHalfstep_->setToolTip(T(txt::HalfstepTip,
+                               "Takes two pulses to move one step. Smoother. If limits are set "
+                               "you'll have to configure them again."));
     lblMoveRate_->setText(T(txt::MoveRate, "microseconds between steps"));
-    txtMoveRate_->setToolTip(T(txt::MoveRateTip, "time (us) between steps. 10000 is a good value to start."));
+    txtMoveRate_->setToolTip(
+        T(txt::MoveRateTip, "time (us) between steps. 10000 is a good value to start."));
     lblBacklash_->setText(QStringLiteral("Backlash"));
     lblBacklashSteps_->setText(T(txt::BacklashSteps, "steps."));
-    txtBacklash_->setToolTip(T(txt::BacklashTip, "for improved accuracy, measure and enter here the number of backlash steps"));
+    txtBacklash_->setToolTip(
+        T(txt::BacklashTip,
+          "for improved accuracy, measure and enter here the number of backlash steps"));
     const int modeIds[4] = {txt::ModeVantaro, txt::ModeVantaroInv, txt::ModeMoonlite,
                             txt::ModeMoonliteInv};
     const char* modeTexts[4] = {"Motor mode Vantaro", "Vantaro - inverted",
@@ -355,10 +376,15 @@ void frmSetup::Tell(const QString& text, const QString& title, bool warning) {
 void frmSetup::EnableModifications() {
     const MlStringModule& t = ctx_.texts;
     const QString text =
-        t.GetText(txt::Modifs1, QStringLiteral("This will enable you to FREELY change these parameters.")) + '\n' +
-        t.GetText(txt::Modifs2, QStringLiteral("Please check the tool tips passing the mouse over all fields.")) + '\n' +
-        t.GetText(txt::Modifs3, QStringLiteral("There is REAL RISK of damaging the motor if not properly set!")) + '\n' +
-        t.GetText(txt::Modifs4, QStringLiteral("Are you sure you want to proceed?"));
+        t.GetText(txt::Modifs1,
+                  QStringLiteral("This will enable you to FREELY change these parameters.")) +
+        '\n' +
+        t.GetText(txt::Modifs2,
+                  QStringLiteral("Please check the tool tips passing the mouse over all fields.")) +
+        '\n' +
+        t.GetText(txt::Modifs3,
+                  QStringLiteral("There is REAL RISK of damaging the motor if not properly set!")) +
+        '\n' + t.GetText(txt::Modifs4, QStringLiteral("Are you sure you want to proceed?"));
     if (Ask(text, t.GetText(txt::ModifsTitle, QStringLiteral("Please read carefully"))))
         LockAdvanced(false);
 }
@@ -367,20 +393,35 @@ void frmSetup::SetMark(bool inner) {
     const MlStringModule& t = ctx_.texts;
     FocuserState& s = ctx_.state;
     const QString question =
-        inner ? t.GetText(txt::InnerMark, QStringLiteral("This will set the current position as the INNER focuser limit"))
-              : t.GetText(txt::OuterMark, QStringLiteral("This will set the current position as the OUTER focuser limit"));
-    if (!Ask(question, t.GetText(txt::MarkTitle, QStringLiteral("Are you sure you want to set this mark?"))))
+        inner
+            ? t.GetText(
+                  txt::InnerMark,
+                  QStringLiteral("This will set the current position as the INNER focuser limit"))
+            : t.GetText(
+                  txt::OuterMark,
+                  QStringLiteral("This will set the current position as the OUTER focuser limit"));
+    if (!Ask(question,
+             t.GetText(txt::MarkTitle, QStringLiteral("Are you sure you want to set this mark?"))))
         return;
     (inner ? s.innerMark : s.outerMark) = s.position;
     const int32_t other = inner ? s.outerMark : s.innerMark;
     if (other < 0) {
-        Tell(inner ? t.GetText(txt::WaitOuter, QStringLiteral("This limit won't be updated until the 'Outer' one has been set"))
-                   : t.GetText(txt::WaitInner, QStringLiteral("This limit won't be updated until the 'Inner' one has been set")),
+        Tell(inner
+                 ? t.GetText(txt::WaitOuter,
+                             QStringLiteral(
+                                 "This limit won't be updated until the 'Outer' one has been set"))
+                 : t.GetText(txt::WaitInner,
+                             QStringLiteral(
+                                 "This limit won't be updated until the 'Inner' one has been set")),
              t.GetText(txt::PleaseNote, QStringLiteral("Please note")));
         return;
     }
-    Tell(t.GetText(txt::Calibrated1, QStringLiteral("Both limits set - motion will be limited from now on")) + '\n' +
-             t.GetText(txt::Calibrated2, QStringLiteral("You can change this later using the Min and Max pos fields above")),
+    Tell(t.GetText(txt::Calibrated1,
+                   QStringLiteral("Both limits set - motion will be limited from now on")) +
+             '\n' +
+             t.GetText(txt::Calibrated2,
+                       QStringLiteral(
+                           "You can change this later using the Min and Max pos fields above")),
          t.GetText(txt::CalibratedTitle, QStringLiteral("Calibration done")));
     s.minStep = std::min(s.innerMark, s.outerMark);
     s.maxStep = std::max(s.innerMark, s.outerMark);
@@ -390,8 +431,10 @@ void frmSetup::SetMark(bool inner) {
 
 void frmSetup::ResetPosition() {
     const MlStringModule& t = ctx_.texts;
-    if (!Ask(t.GetText(txt::ResetPos1, QStringLiteral("This will set the current position as")) + '\n' +
-                 t.GetText(txt::ResetPos2, QStringLiteral("in the middle of the whole range of the motor.")),
+    if (!Ask(t.GetText(txt::ResetPos1, QStringLiteral("This will set the current position as")) +
+                 '\n' +
+                 t.GetText(txt::ResetPos2,
+                           QStringLiteral("in the middle of the whole range of the motor.")),
              t.GetText(txt::AreYouSure, QStringLiteral("Are you sure?"))))
         return;
     const double max = Long(maxStepTF_, 50000);
@@ -409,18 +452,21 @@ void frmSetup::SetNewPosition() {
     // An empty box or one that is not a number is refused like a negative one.
     const int32_t v = Long(newPosTF_, -1);
     if (v < 0) {
-        Tell(t.GetText(txt::InvalidPosition, QStringLiteral("Invalid position ")) + newPosTF_->text(),
+        Tell(t.GetText(txt::InvalidPosition, QStringLiteral("Invalid position ")) +
+                 newPosTF_->text(),
              t.GetText(txt::Error, QStringLiteral("Error!")), true);
         newPosTF_->clear();
         return;
     }
     if (v > s.maxStep || v < s.minStep) {
-        Tell(t.GetText(txt::OutOfLimits, QStringLiteral("This value is out of the current limits!")),
-             t.GetText(txt::PleaseCheck, QStringLiteral("Please check!")), true);
+        Tell(
+            t.GetText(txt::OutOfLimits, QStringLiteral("This value is out of the current limits!")),
+            t.GetText(txt::PleaseCheck, QStringLiteral("Please check!")), true);
         return;
     }
     if (!Ask(t.GetText(txt::NewPos1, QStringLiteral("This will set the current position as ")) +
-                 QString::number(v) + '.' + '\n' + t.GetText(txt::NewPos2, QStringLiteral("No undo possible!")),
+                 QString::number(v) + '.' + '\n' +
+                 t.GetText(txt::NewPos2, QStringLiteral("No undo possible!")),
              t.GetText(txt::AreYouSure, QStringLiteral("Are you sure?"))))
         return;
     ctx_.owc.SetFocuserPosition(v);

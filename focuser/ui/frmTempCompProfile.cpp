@@ -33,8 +33,7 @@ QPushButton* Button(QWidget* parent, const char* name) {
 
 }  // namespace
 
-frmTempCompProfile::frmTempCompProfile(FocuserUiContext& ctx, dlgAskString& prompt,
-                                       QWidget* parent)
+frmTempCompProfile::frmTempCompProfile(FocuserUiContext& ctx, dlgAskString& prompt, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       ctx_(ctx),
       prompt_(prompt) {
@@ -101,8 +100,9 @@ void frmTempCompProfile::ApplyTexts() {
     perfiles_->setText(t.GetText(txt::Profiles, QStringLiteral("Profiles")));
     cmdAddProfile_->setText(t.GetText(txt::AddProfile, QStringLiteral("Add")));
     cmdRmvProfile_->setText(t.GetText(txt::DeleteProfile, QStringLiteral("Delete")));
-    label1_->setText(t.GetText(
-        txt::PairsLabel, QStringLiteral("Pairs of the selected profile ( temp / focus position )")));
+    label1_->setText(
+        t.GetText(txt::PairsLabel,
+                  QStringLiteral("Pairs of the selected profile ( temp / focus position )")));
     cmdAddPoint_->setText(t.GetText(txt::AddPoint, QStringLiteral("Add current point")));
     cmdAddNamedPoint_->setText(t.GetText(txt::AddNamedPoint, QStringLiteral("Add named point")));
     cmdRmvPoint_->setText(t.GetText(txt::DeletePoint, QStringLiteral("Delete selected point")));
@@ -121,10 +121,10 @@ void frmTempCompProfile::ShowLists() {
 
 void frmTempCompProfile::AddNamedPoint() {
     if (!ctx_.profiles.CanAddNamedPoint()) return;
-    prompt_.initDialog(ctx_.texts.GetText(txt::UserInput, QStringLiteral("User input required")),
-                       ctx_.texts.GetText(txt::NamePoint,
-                                          QStringLiteral("Please give a name to the new point")),
-                       QString());
+    prompt_.initDialog(
+        ctx_.texts.GetText(txt::UserInput, QStringLiteral("User input required")),
+        ctx_.texts.GetText(txt::NamePoint, QStringLiteral("Please give a name to the new point")),
+        QString());
     korvex::ui::SetAlwaysOnTop(prompt_, true);
     prompt_.exec();
     if (prompt_.result()) ctx_.profiles.AddNamedPoint(prompt_.userText());

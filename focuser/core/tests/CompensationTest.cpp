@@ -13,10 +13,13 @@ TEST(CompensationLine, FitsTheTemperaturePointsOnly) {
     } cases[] = {
         {"two points", {"Temp: 10 Focus: 1000", "Temp: 20 Focus: 800"}, -20, 1200},
         {"named point skipped, any order",
-         {"Temp: 20 Focus: 800", "Name:Blue filter Focus: 31200", "Temp: 10 Focus: 1000"}, -20,
+         {"Temp: 20 Focus: 800", "Name:Blue filter Focus: 31200", "Temp: 10 Focus: 1000"},
+         -20,
          1200},
         {"comma decimals and negative temperatures",
-         {"Temp: -2,5 Focus: 1050", "Temp: 7,5 Focus: 850"}, -20, 1000},
+         {"Temp: -2,5 Focus: 1050", "Temp: 7,5 Focus: 850"},
+         -20,
+         1000},
         {"three points", {"Temp: 0 Focus: 0", "Temp: 1 Focus: 2", "Temp: 2 Focus: 1"}, 0.5, 0.5},
         {"one temperature point", {"Temp: 10 Focus: 1000", "Name:x Focus: 5"}, std::nullopt, 0},
         {"equal temperatures", {"Temp: 10 Focus: 1000", "Temp: 10 Focus: 900"}, std::nullopt, 0},
@@ -34,7 +37,8 @@ TEST(CompensationLine, FitsTheTemperaturePointsOnly) {
 
 TEST(CompensationLine, PointTextsAndTheirCounts) {
     EXPECT_EQ(TemperaturePointText(-12.5, 4000), "Temp: -12.5 Focus: 4000");
-    EXPECT_EQ(NamedPointText(QStringLiteral("Blue filter"), 31200), "Name:Blue filter Focus: 31200");
+    EXPECT_EQ(NamedPointText(QStringLiteral("Blue filter"), 31200),
+              "Name:Blue filter Focus: 31200");
     EXPECT_EQ(PointFocus(QStringLiteral("Name:Blue filter Focus: 31200")), 31200);
     EXPECT_EQ(PointFocus(QStringLiteral("Name:xxFocus: 7 Focus: 100")), 100)
         << "a name holding Focus: does not stand in for the count";
@@ -61,9 +65,9 @@ TEST_F(CompensationTest, TargetsFollowTheLineOrItsParallelRoundedHalvesToEven) {
         double temp;
         int32_t target;
     } cases[] = {
-        {true, -20, 1200, 0, 0, 15.0, 900},     {false, -20, 0, 12.0, 5000, 13.5, 4970},
-        {true, 1, 0.5, 0, 0, 2.0, 2},           {true, 1, 1.5, 0, 0, 2.0, 4},
-        {true, 1, -2.5, 0, 0, 0, -2},           {false, 0.5, 0, 0, 0, 5.0, 2},
+        {true, -20, 1200, 0, 0, 15.0, 900}, {false, -20, 0, 12.0, 5000, 13.5, 4970},
+        {true, 1, 0.5, 0, 0, 2.0, 2},       {true, 1, 1.5, 0, 0, 2.0, 4},
+        {true, 1, -2.5, 0, 0, 0, -2},       {false, 0.5, 0, 0, 0, 5.0, 2},
     };
     for (const auto& c : cases) {
         FocuserState s;
@@ -145,6 +149,14 @@ TEST_F(CompensationTest, ActivationWithoutAProfileOrPointsIsReportedAndLeftOff) 
               "Make sure you have an active temperature compensation profile\n"
               "with at least 2 data points temperature / posititon");
     EXPECT_EQ(boxes.Asked()[0].title, "Attention");
+}
+
+TEST_F(CompensationTest, AQuietReportTakesThePlaceOfTheMessageBox) {
+    QString reported;
+    compensation.SetQuietReport([&](const QString& text) { reported = text; });
+    EXPECT_FALSE(compensation.BoxClicked(true, std::nullopt));
+    EXPECT_TRUE(boxes.Asked().isEmpty());
+    EXPECT_TRUE(reported.startsWith("Make sure you have an active temperature compensation"));
 }
 
 TEST_F(CompensationTest, StartingResumesTheStoredCompensationWithoutANewFit) {

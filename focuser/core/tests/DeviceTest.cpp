@@ -58,9 +58,7 @@ TEST_F(DeviceTest, GuardedMembersRaiseWhileTheLinkIsDownAndTheOthersAnswer) {
 }
 
 TEST_F(DeviceTest, MoveClampsToTheLimits) {
-    const struct {
-        int32_t asked, sent;
-    } cases[] = {{-100, 0}, {60000, 50000}, {1234, 1234}};
+    const struct { int32_t asked, sent; } cases[] = {{-100, 0}, {60000, 50000}, {1234, 1234}};
     for (const auto& c : cases) {
         device.Move(c.asked);
         EXPECT_EQ(Stepper().target, c.sent) << c.asked;
@@ -111,9 +109,9 @@ TEST_F(DeviceTest, SpyLinesGoUnderTheirCategories) {
     device.MaxStep();
     device.Halt();
     EXPECT_EQ(spy.writes, (QStringList{"Char:IsMoving: False", "Start:TempComp: ", "End:False",
-                                       "Start:Position: ", "End:25000", "Start:StepSize: ",
-                                       "End:4", "Line:MaxStep: 50000", "Start:Halt",
-                                       "Line:FocuserHalt ", "End: (done)"}));
+                                       "Start:Position: ", "End:25000", "Start:StepSize: ", "End:4",
+                                       "Line:MaxStep: 50000", "Start:Halt", "Line:FocuserHalt ",
+                                       "End: (done)"}));
 }
 
 }  // namespace

@@ -112,11 +112,10 @@ TEST_F(HardwareTest, AFreshConnectionRewritesTheCounterAndEveryMotorSetting) {
     Take("");
     Ticks(1);
     EXPECT_EQ(Take("Stepper"),
-              (std::vector<std::string>{"StepperSetPos(2,31000)", "StepperSetModel(2,1)",
-                                        "StepperSetHalfstep(2,1)", "StepperSetWireMode(2,3)",
-                                        "StepperSetStopPow(2,100)", "StepperSetMovePow(2,900)",
-                                        "StepperSetSpeedRangeUs(2,4000,4000)",
-                                        "StepperGetPos(2,*)"}));
+              (std::vector<std::string>{
+                  "StepperSetPos(2,31000)", "StepperSetModel(2,1)", "StepperSetHalfstep(2,1)",
+                  "StepperSetWireMode(2,3)", "StepperSetStopPow(2,100)", "StepperSetMovePow(2,900)",
+                  "StepperSetSpeedRangeUs(2,4000,4000)", "StepperGetPos(2,*)"}));
     EXPECT_EQ(Stepper().position, 31000);
     EXPECT_FALSE(state.isMoving);
 }

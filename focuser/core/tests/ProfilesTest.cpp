@@ -160,7 +160,8 @@ TEST_F(ProfilesTest, HostileNamesStayInsideTheirOwnKey) {
         profiles.Select(i);
         EXPECT_EQ(profiles.Entries().size(), 1) << profiles.Names().at(i).toStdString();
     }
-    EXPECT_EQ(settings.Read(QStringLiteral("..\\..\\KorvexRotator.Rotator"), "TCPCount"), QString());
+    EXPECT_EQ(settings.Read(QStringLiteral("..\\..\\KorvexRotator.Rotator"), "TCPCount"),
+              QString());
     EXPECT_EQ(Stored("TCP:Default", "TCPCount"), QString());
 }
 

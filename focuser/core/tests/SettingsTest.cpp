@@ -34,7 +34,8 @@ TEST_F(SettingsTest, DamagedValuesFallBackToTheirDefaults) {
         {"TCCheckEvery", "99999"}, {"TCMinDelta", "x"},        {"MoveRate", "1e99"},
         {"Backlash", ""},
     };
-    for (const auto& c : cases) Store(def, QString::fromLatin1(c.name), QString::fromLatin1(c.stored));
+    for (const auto& c : cases)
+        Store(def, QString::fromLatin1(c.name), QString::fromLatin1(c.stored));
     inicio.LoadSettings();
     EXPECT_EQ(state.maxStep, 50000);
     EXPECT_EQ(state.buttonStepInc, 26);
@@ -70,12 +71,13 @@ TEST_F(SettingsTest, CompensationLineAndOriginAreStoredAndReadOnlyWhileCompensat
         const size_t comma = call.find(',');
         names.push_back(call.substr(comma + 1, call.find(',', comma + 1) - comma - 1));
     }
-    EXPECT_EQ(names, (std::vector<std::string>{
-                         "Position", "MaxStep", "MinStep", "StepSize", "Backlash",
-                         "LastMoveWasInc", "ButtonStepInc", "RevButtons", "MoveRate",
-                         "StoppedDuty", "MaxDuty", "Model", "Halfstep", "StepMode",
-                         "ExtProbeInUse", "TempCompActive", "TCPendiente", "TCOffset",
-                         "TCOriTemp", "TCOriPos", "TCCheckEvery", "TCMinDelta", "TCAbsolute"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{
+                  "Position",       "MaxStep",       "MinStep",    "StepSize",  "Backlash",
+                  "LastMoveWasInc", "ButtonStepInc", "RevButtons", "MoveRate",  "StoppedDuty",
+                  "MaxDuty",        "Model",         "Halfstep",   "StepMode",  "ExtProbeInUse",
+                  "TempCompActive", "TCPendiente",   "TCOffset",   "TCOriTemp", "TCOriPos",
+                  "TCCheckEvery",   "TCMinDelta",    "TCAbsolute"}));
 
     FocuserState loaded;
     ReadSettings(settings, loaded);

@@ -34,8 +34,8 @@ class FocuserUiFixture : public FocuserFixture {
     }
 
     PollLoop loop{std::make_unique<korvex::testing::ManualTickTimer>()};
-    FocuserUiContext ctx{state, hw, inicio, compensation, profiles, loop, process, texts,
-                         language, boxes};
+    FocuserUiContext ctx{state, hw,      inicio, compensation, profiles,
+                         loop,  process, texts,  language,     boxes};
     frmHandBox handBox{ctx};
     dlgAskString prompt{ctx};
     frmTempCompProfile editor{ctx, prompt};

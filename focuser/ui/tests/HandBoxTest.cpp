@@ -120,8 +120,8 @@ TEST_F(HandBoxTest, ATickShowsTheReadingsOrNoConnection) {
 }
 
 TEST_F(HandBoxTest, CompensationGreysTheMotionControlsAndAFailedFitUnticksTheBox) {
-    const char* motion[] = {"cmdIn", "cmdOut", "cmdContIN", "cmdContOUT", "cmdGoto", "cmdSetup",
-                            "cmdTempCompProf"};
+    const char* motion[] = {"cmdIn",   "cmdOut",   "cmdContIN",      "cmdContOUT",
+                            "cmdGoto", "cmdSetup", "cmdTempCompProf"};
     QCheckBox* box = Find<QCheckBox>(handBox, "TempCompCB");
     box->click();
     EXPECT_FALSE(box->isChecked()) << "no profile: the fit fails";
