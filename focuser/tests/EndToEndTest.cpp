@@ -152,6 +152,28 @@ TEST_F(FocuserEndToEndTest,
     EXPECT_EQ(world->Setting(kBaseKey, QStringLiteral("TCP1")), "Warm");
 }
 
+TEST_F(FocuserEndToEndTest, AStoredCompensationResumesWithItsStoredLineAtStart) {
+    ASSERT_NO_FATAL_FAILURE(StoreProfile());
+    // A line other than the points' fit (-20, 1200): resuming must not fit again.
+    Set(kProfileKey, QStringLiteral("TempCompActive"), QStringLiteral("1"));
+    Set(kProfileKey, QStringLiteral("TCPendiente"), QStringLiteral("-10"));
+    Set(kProfileKey, QStringLiteral("TCOffset"), QStringLiteral("2000"));
+    Set(kProfileKey, QStringLiteral("TCOriTemp"), QStringLiteral("0"));
+    Set(kProfileKey, QStringLiteral("TCOriPos"), QStringLiteral("0"));
+    Ctl({QStringLiteral("instant"), QStringLiteral("on")});
+    Ctl({QStringLiteral("temperature"), QStringLiteral("int"), QStringLiteral("100")});
+    UserProgram program(*world, QStringLiteral(KORVEX_FAMILY_BIN_DIR "/brantley"));
+    ASSERT_TRUE(WaitFor([&] { return world->HasOwner(kProgId); }, 20000));
+    CallSession client(*world, kProgId);
+    ASSERT_TRUE(PositionIs(client, "1900"));  // -10 * 10.0 + 2000
+    EXPECT_EQ(client.Do(QStringLiteral("get TempComp")).text, "true");
+    EXPECT_FALSE(client.Do(QStringLiteral("call Move 500")).ok);
+    ASSERT_TRUE(client.Close());
+    ASSERT_TRUE(program.Terminate());
+    EXPECT_EQ(world->Setting(kProfileKey, QStringLiteral("TCPendiente")), "-10");
+    EXPECT_EQ(world->Setting(kProfileKey, QStringLiteral("TempCompActive")), "1");
+}
+
 TEST_F(FocuserEndToEndTest, FirstRunStartsAtMidRangeWithTheDefaultSettings) {
     UserProgram program(*world, QStringLiteral(KORVEX_FAMILY_BIN_DIR "/brantley"));
     ASSERT_TRUE(WaitFor([&] { return world->HasOwner(kProgId); }, 20000));
