@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "focuser/texts/FocuserTexts.h"
+#include "focuser/ui/Controls.h"
 #include "framework/core/NumberText.h"
 #include "framework/core/VantaroUtils.h"
 #include "framework/core/WebSites.h"
@@ -26,19 +27,6 @@ namespace korvex::focuser::ui {
 namespace {
 
 using korvex::ui::PictureLink;
-
-template <class W>
-W* Named(QWidget* parent, const char* name) {
-    auto* widget = new W(parent);
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
-
-QPushButton* Button(QWidget* parent, const char* name) {
-    auto* button = Named<QPushButton>(parent, name);
-    button->setAutoDefault(false);
-    return button;
-}
 
 QLabel* Bold(QWidget* parent, const char* name) {
     auto* label = Named<QLabel>(parent, name);

@@ -16,6 +16,7 @@
 #include <algorithm>
 
 #include "focuser/texts/FocuserTexts.h"
+#include "focuser/ui/Controls.h"
 #include "framework/core/KorvexError.h"
 #include "framework/core/NumberText.h"
 #include "framework/core/VantaroUtils.h"
@@ -26,19 +27,6 @@
 
 namespace korvex::focuser::ui {
 namespace {
-
-template <class W>
-W* Named(QWidget* parent, const char* name) {
-    auto* widget = new W(parent);
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
-
-QPushButton* Button(QWidget* parent, const char* name) {
-    auto* button = Named<QPushButton>(parent, name);
-    button->setAutoDefault(false);
-    return button;
-}
 
 QLineEdit* Box(QWidget* parent, const char* name, int width = 70) {
     auto* box = Named<QLineEdit>(parent, name);

@@ -10,29 +10,13 @@
 #include <QVBoxLayout>
 
 #include "focuser/texts/FocuserTexts.h"
+#include "focuser/ui/Controls.h"
 #include "focuser/ui/dlgAskString.h"
 #include "framework/ui/TopmostAndUrl.h"
 #include "framework/ui/WindowLook.h"
 #include "framework/ui/WindowTexts.h"
 
 namespace korvex::focuser::ui {
-namespace {
-
-template <class W>
-W* Named(QWidget* parent, const char* name) {
-    auto* widget = new W(parent);
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
-
-QPushButton* Button(QWidget* parent, const char* name) {
-    auto* button = Named<QPushButton>(parent, name);
-    button->setAutoDefault(false);
-    return button;
-}
-
-}  // namespace
-
 frmTempCompProfile::frmTempCompProfile(FocuserUiContext& ctx, dlgAskString& prompt, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       ctx_(ctx),
