@@ -96,7 +96,8 @@ void FocuserProgram::LoadSettings() {
 void FocuserProgram::ConfigureController() { owc_->ConfigureController(); }
 
 std::vector<std::shared_ptr<const com::DeviceClass>> FocuserProgram::DeviceClasses() {
-    return {MakeFocuserClass(QString::fromLatin1(kProgId), *device_, ctx_->texts, ctx_->language)};
+    return {MakeFocuserClass(QString::fromLatin1(kProgId), *device_, ctx_->texts, ctx_->language,
+                             ctx_->state)};
 }
 
 void FocuserProgram::UpdateRegistrationVersion(const DriverSettings& settings,

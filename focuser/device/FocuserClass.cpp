@@ -2,6 +2,7 @@
 
 #include "focuser/core/FocuserDevice.h"
 #include "framework/com/ClassBuilder.h"
+#include "framework/core/InicioState.h"
 #include "framework/core/LanguageService.h"
 #include "framework/core/MlStringModule.h"
 
@@ -11,16 +12,23 @@ namespace {
 // One client's object: its life goes to the link library's log.
 class FocuserObject final : public com::DeviceObject {
   public:
-    explicit FocuserObject(const LinkTable& link) : link_(link) {
+    FocuserObject(const LinkTable& link, const InicioState& process)
+        : link_(link), process_(process) {
         Trace("ASCOM: Class_initialize");
     }
-    ~FocuserObject() override { Trace("ASCOM: Class_Terminate"); }
+    // Runs before the object server counts the release: a count of 1 is this object's.
+    ~FocuserObject() override {
+        Trace("ASCOM: Class_Terminate");
+        if (process_.ClientCount == 1 && !process_.StartedByUser)
+            Trace("ASCOM: de Class_Terminate a unload");
+    }
 
   private:
     void Trace(const char* text) const {
         if (link_.traza) link_.traza(text);
     }
     const LinkTable& link_;
+    const InicioState& process_;
 };
 
 }  // namespace
@@ -28,7 +36,8 @@ class FocuserObject final : public com::DeviceObject {
 std::shared_ptr<const com::DeviceClass> MakeFocuserClass(const QString& progId,
                                                          FocuserDevice& device,
                                                          MlStringModule& texts,
-                                                         LanguageService& language) {
+                                                         LanguageService& language,
+                                                         const InicioState& process) {
     using F = FocuserDevice;
     return com::ClassBuilder<F>(progId, device)
         .Get("Description", &F::Description)
@@ -51,9 +60,9 @@ std::shared_ptr<const com::DeviceClass> MakeFocuserClass(const QString& progId,
         .Call("Halt", &F::Halt)
         .Call("SetupDialog", &F::SetupDialog)
         .Call("Move", &F::Move)
-        .OnCreate([&texts, &language, &device]() -> std::unique_ptr<com::DeviceObject> {
+        .OnCreate([&texts, &language, &device, &process]() -> std::unique_ptr<com::DeviceObject> {
             texts.SetLanguage(language.CurrentLanguage());
-            return std::make_unique<FocuserObject>(device.LinkLibrary());
+            return std::make_unique<FocuserObject>(device.LinkLibrary(), process);
         })
         .Build();
 }

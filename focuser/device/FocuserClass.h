@@ -9,6 +9,7 @@
 namespace korvex {
 class LanguageService;
 class MlStringModule;
+struct InicioState;
 }  // namespace korvex
 
 namespace korvex::focuser {
@@ -16,11 +17,12 @@ namespace korvex::focuser {
 class FocuserDevice;
 
 // Each client object takes the current language when it is created and traces its creation and
-// release; ClientCount is kept by the object server. `device`, `texts` and `language` must
-// outlive the class.
+// release (and, releasing the last object of a program the bus started, that the program
+// closes); ClientCount is kept by the object server. Every reference must outlive the class.
 std::shared_ptr<const com::DeviceClass> MakeFocuserClass(const QString& progId,
                                                          FocuserDevice& device,
                                                          MlStringModule& texts,
-                                                         LanguageService& language);
+                                                         LanguageService& language,
+                                                         const InicioState& process);
 
 }  // namespace korvex::focuser

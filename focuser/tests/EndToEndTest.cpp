@@ -147,6 +147,7 @@ TEST_F(FocuserEndToEndTest,
     ASSERT_TRUE(world->DeleteSetting(kProfileKey, QStringLiteral("Position")));
     ASSERT_TRUE(client.Close());
     EXPECT_TRUE(WaitFor([&] { return ProcessEnded(pid); }, 20000));
+    EXPECT_EQ(world->LogLines(pid, "ASCOM: de Class_Terminate a unload"), 1);
     EXPECT_EQ(world->Setting(kProfileKey, QStringLiteral("Position")), "1000");
     EXPECT_EQ(world->Setting(kProfileKey, QStringLiteral("TCPCount")), "2");
     EXPECT_EQ(world->Setting(kBaseKey, QStringLiteral("TCP1")), "Warm");
