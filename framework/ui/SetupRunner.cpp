@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QGuiApplication>
+#include <optional>
 
 #include "framework/core/KorvexError.h"
 #include "framework/core/PollLoop.h"
@@ -10,9 +11,11 @@
 namespace korvex::ui {
 
 bool RunSetupDialog(QWidget& handBox, QDialog& dialog, PollLoop& loop, const bool& alwaysOnTop,
-                    const std::function<void()>& prepare, const std::function<void()>& apply) {
+                    const std::function<void()>& prepare, const std::function<void()>& apply,
+                    LoopWhileOpen whileOpen) {
     if (dialog.isVisible()) return false;
-    PollPause pause(loop);
+    std::optional<PollPause> pause;
+    if (whileOpen == LoopWhileOpen::Paused) pause.emplace(loop);
     if (prepare) prepare();
     handBox.hide();
     SetAlwaysOnTop(dialog, true);

@@ -15,13 +15,18 @@ class PollLoop;
 
 namespace korvex::ui {
 
-// In this order: pause the main loop; `prepare` (enablement, fill from the state); hide the hand
-// box; make the dialog topmost and run it modally; when accepted, `apply`; make the hand box
-// topmost or not from `alwaysOnTop` (read after `apply`, which may change it), show it and
-// resume the main loop. A call while the dialog is already open returns at once, changing
-// nothing. True when the dialog was accepted.
+// What the main loop does while the dialog is open: most drivers stop it, the pin-by-pin
+// driver keeps its outputs running.
+enum class LoopWhileOpen { Paused, Running };
+
+// In this order: pause the main loop (unless `whileOpen` says it keeps running); `prepare`
+// (enablement, fill from the state); hide the hand box; make the dialog topmost and run it modally;
+// when accepted, `apply`; make the hand box topmost or not from `alwaysOnTop` (read after `apply`,
+// which may change it), show it and resume the main loop. A call while the dialog is already open
+// returns at once, changing nothing. True when the dialog was accepted.
 bool RunSetupDialog(QWidget& handBox, QDialog& dialog, PollLoop& loop, const bool& alwaysOnTop,
-                    const std::function<void()>& prepare, const std::function<void()>& apply);
+                    const std::function<void()>& prepare, const std::function<void()>& apply,
+                    LoopWhileOpen whileOpen = LoopWhileOpen::Paused);
 
 // A client's SetupDialog on a program whose screen no one can see (the offscreen and minimal
 // platforms) would open a window nobody can close and hold the call, and the main loop, for

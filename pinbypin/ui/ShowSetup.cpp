@@ -8,14 +8,19 @@
 
 namespace korvex::pinbypin::ui {
 
+// The outputs keep following their modes while the dialog is open; what it changes applies
+// from the tick after OK.
 bool ShowSetup(frmHandBox& handBox, frmSetup& setup, PinByPinUiContext& ctx) {
-    return korvex::ui::RunSetupDialog(handBox, setup, ctx.loop, ctx.process.AlwaysOnTop, {}, [&] {
-        ApplySetupFields(setup.Fields(), ctx.state);
-        SaveSetup(ctx.settings, ctx.state);
-        ctx.control.ShowSettingsApplied();
-        handBox.SetFrameCaptions();
-        handBox.ShowPolled();
-    });
+    return korvex::ui::RunSetupDialog(
+        handBox, setup, ctx.loop, ctx.process.AlwaysOnTop, {},
+        [&] {
+            ApplySetupFields(setup.Fields(), ctx.state);
+            SaveSetup(ctx.settings, ctx.state);
+            ctx.control.ShowSettingsApplied();
+            handBox.SetFrameCaptions();
+            handBox.ShowPolled();
+        },
+        korvex::ui::LoopWhileOpen::Running);
 }
 
 }  // namespace korvex::pinbypin::ui

@@ -1,5 +1,5 @@
 // The pin-by-pin program on the framework's start-up, in this process: the configuration dialog
-// opened from the hand box, loaded only while open and run with the main loop paused, and a
+// opened from the hand box, loaded only while open and run with the main loop still ticking, and a
 // shutdown asked while it is open.
 #include <gtest/gtest.h>
 
@@ -62,7 +62,7 @@ class PinByPinProgramTest : public ::testing::Test {
             ASSERT_NE(setup, nullptr);
             ran = true;
             EXPECT_TRUE(setup->isVisible());
-            EXPECT_TRUE(inicio->Loop().IsPaused());
+            EXPECT_TRUE(inicio->Loop().IsRunning());
             inDialog(*setup);
         });
         program->HandBox()->findChild<QPushButton*>(QStringLiteral("cmdSetup"))->click();
@@ -79,7 +79,7 @@ class PinByPinProgramTest : public ::testing::Test {
     std::unique_ptr<Inicio> inicio;
 };
 
-TEST_F(PinByPinProgramTest, ConfigurationButtonRunsTheDialogWithTheLoopPausedAndUnloadsIt) {
+TEST_F(PinByPinProgramTest, ConfigurationButtonRunsTheDialogWithTheLoopRunningAndUnloadsIt) {
     EXPECT_EQ(program->Setup(), nullptr) << "loaded only while open";
     ClickConfiguration([](ui::frmSetup& setup) {
         setup.findChild<QLineEdit*>(QStringLiteral("txtPinName(1)"))

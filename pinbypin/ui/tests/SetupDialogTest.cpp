@@ -49,7 +49,7 @@ class SetupDialogTest : public PinByPinUiFixture {
         bool ran = false;
         QTimer::singleShot(0, setup.get(), [&] {
             ran = true;
-            EXPECT_TRUE(loop.IsPaused()) << "no tick while the dialog is open";
+            EXPECT_TRUE(loop.IsRunning()) << "the outputs keep ticking while the dialog is open";
             EXPECT_FALSE(handBox.isVisible());
             inDialog();
         });
