@@ -13,8 +13,7 @@ namespace {
 }  // namespace
 
 FilterWheelDevice::FilterWheelDevice(FilterWheelState& state, OuterWorldControl& owc,
-                                     const LinkTable& link, CallSpyHolder& spy,
-                                     QString versionText)
+                                     const LinkTable& link, CallSpyHolder& spy, QString versionText)
     : DeviceBase(link, spy,
                  {QString::fromLatin1(kErrorSource), QString::fromLatin1(kNotConnectedText)},
                  std::move(versionText)),

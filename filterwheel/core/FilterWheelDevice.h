@@ -42,7 +42,7 @@ class FilterWheelDevice : public DeviceBase {
     // current slot does nothing. In stepper mode a slot without a stored position, and in
     // mark-counting mode a slot past the fifth, are refused with 0x80040404 too.
     void SetPosition(int16_t newpos);
-    bool Connected() const;  // TKLCommIsUp() non-zero; no check
+    bool Connected() const;               // TKLCommIsUp() non-zero; no check
     void SetConnected(bool value) const;  // traced and ignored
     void SetupDialog();
 

@@ -49,7 +49,8 @@ SettingsTable<S> MakeSlotTable(int entry) {
          [entry](S& s, int) -> QString& { return s.slotTable[entry].name; },
          [entry](int) { return DefaultName(entry); })
         .After([entry](S& s, int) {
-            if (s.slotTable[entry].name.trimmed().isEmpty()) s.slotTable[entry].name = DefaultName(entry);
+            if (s.slotTable[entry].name.trimmed().isEmpty())
+                s.slotTable[entry].name = DefaultName(entry);
         });
     t.Indexed<int32_t>(
          QStringLiteral("SlotPos") + QString::number(entry), SettingKind::Long, 0,

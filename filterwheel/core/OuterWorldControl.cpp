@@ -22,9 +22,8 @@ int ModeTextId(int16_t mode) {
     }
 }
 
-OuterWorldControl::OuterWorldControl(FilterWheelState& state, const LinkTable& link,
-                                     int32_t port, const DriverSettings& settings, OWCSub& owc,
-                                     PollLoop& loop)
+OuterWorldControl::OuterWorldControl(FilterWheelState& state, const LinkTable& link, int32_t port,
+                                     const DriverSettings& settings, OWCSub& owc, PollLoop& loop)
     : state_(state), link_(link), port_(port), settings_(settings), owc_(owc), loop_(loop) {}
 
 bool OuterWorldControl::LinkUp() const { return korvex::LinkUp(link_); }
@@ -137,7 +136,7 @@ bool OuterWorldControl::GotoSlot(int16_t slot) {
 void OuterWorldControl::BeforeCheck() {
     if (!LinkUp()) owc_.OpenLink();  // configures the wheel when the link is up again
     const bool up = link_.TKLCommIsUp && link_.TKLCommIsUp() != 0;
-    state_.connection = up                   ? ConnectionShown::Connected
+    state_.connection = up                    ? ConnectionShown::Connected
                         : state_.hasConnected ? ConnectionShown::Unconnected
                                               : ConnectionShown::Waiting;
 }

@@ -35,8 +35,8 @@ class DeviceTest : public FilterWheelFixture {
 };
 
 TEST_F(DeviceTest, ArraysFollowTotalSlots) {
-    EXPECT_EQ(device.Names(), (QStringList{"Filter 0", "Filter 1", "Filter 2", "Filter 3",
-                                           "Filter 4"}));
+    EXPECT_EQ(device.Names(),
+              (QStringList{"Filter 0", "Filter 1", "Filter 2", "Filter 3", "Filter 4"}));
     EXPECT_EQ(device.FocusOffsets(), (QList<int32_t>{0, 0, 0, 0, 0}));
     state.totalSlots = 2;
     state.slotTable[1].name = QStringLiteral("Blue");

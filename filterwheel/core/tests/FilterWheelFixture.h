@@ -60,7 +60,9 @@ class FilterWheelFixture : public korvex::testing::DriverCoreFixture {
     }
 
     // Ticks until no slot move is in progress (or the loop stops).
-    bool Settle() { return TickUntil([this] { return !state.slotMoveInProgress; }); }
+    bool Settle() {
+        return TickUntil([this] { return !state.slotMoveInProgress; });
+    }
 
     // The slot whose mark the wheel stands on, by the simulated wheel's phase: marks 0 and 1
     // are slot 1, mark k > 1 is slot k. 0 when on no mark.

@@ -127,9 +127,9 @@ TEST_F(MotionTest, ASearchRunStartsAt1800AndRunsTowardZero) {
     state.currentSlot = 3;
     gLinkCalls.clear();
     hw->GotoSlot(2);
-    EXPECT_EQ(gLinkCalls, (std::vector<std::string>{"TKLCommIsUp()", "StepperStop(2)",
-                                                    "StepperSetPos(2,1800)", "TKLCommIsUp()",
-                                                    "StepperGoto(2,0)"}));
+    EXPECT_EQ(gLinkCalls,
+              (std::vector<std::string>{"TKLCommIsUp()", "StepperStop(2)", "StepperSetPos(2,1800)",
+                                        "TKLCommIsUp()", "StepperGoto(2,0)"}));
 }
 
 // Every slot from every other, on the simulated wheel: the driver's slot is the slot whose
@@ -195,8 +195,8 @@ TEST_F(MotionTest, DoubleMarkUnderSixtyStepsEndsTheSearchForSlotOne) {
     EXPECT_EQ(singles, 4);  // 0, 120, 240, 360
     EXPECT_EQ(state.currentSlot, 1);
     const int64_t travel = controller.Stepper(port::Third).travel;
-    const int64_t phase = ((marks.offset - travel) % marks.turnSteps + marks.turnSteps) %
-                          marks.turnSteps;
+    const int64_t phase =
+        ((marks.offset - travel) % marks.turnSteps + marks.turnSteps) % marks.turnSteps;
     EXPECT_GE(phase, 400);
     EXPECT_LT(phase, 400 + marks.width);
     EXPECT_TRUE(slipReports.empty());

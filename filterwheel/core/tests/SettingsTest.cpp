@@ -54,13 +54,18 @@ TEST_F(SettingsTest, DamagedValuesTakeSafeOnes) {
         {"CurrentSlot", "-3", [](const FilterWheelState& s) { return s.currentSlot == 0; }},
         {"CurrentSlot", "", [](const FilterWheelState& s) { return s.currentSlot == 1; }},
         {"OperatingMode", "x", [](const FilterWheelState& s) { return s.operatingMode == 0; }},
-        {"SlotPos0", "north", [](const FilterWheelState& s) { return s.slotTable[0].position == -1; }},
-        {"SlotPos1", "-250", [](const FilterWheelState& s) { return s.slotTable[1].position == -1; }},
-        {"SlotPos2", " 1200 ", [](const FilterWheelState& s) { return s.slotTable[2].position == 1200; }},
-        {"SlotName3", "   ", [](const FilterWheelState& s) { return s.slotTable[3].name == "Filter 3"; }},
+        {"SlotPos0", "north",
+         [](const FilterWheelState& s) { return s.slotTable[0].position == -1; }},
+        {"SlotPos1", "-250",
+         [](const FilterWheelState& s) { return s.slotTable[1].position == -1; }},
+        {"SlotPos2", " 1200 ",
+         [](const FilterWheelState& s) { return s.slotTable[2].position == 1200; }},
+        {"SlotName3", "   ",
+         [](const FilterWheelState& s) { return s.slotTable[3].name == "Filter 3"; }},
         {"SlotName4", "Ha", [](const FilterWheelState& s) { return s.slotTable[4].name == "Ha"; }},
         // Entries past TotalSlots are not read.
-        {"SlotName6", "Oiii", [](const FilterWheelState& s) { return s.slotTable[6].name == "Filter 6"; }},
+        {"SlotName6", "Oiii",
+         [](const FilterWheelState& s) { return s.slotTable[6].name == "Filter 6"; }},
     };
     for (const auto& c : cases) {
         Store(c.name, QString::fromLatin1(c.stored));
