@@ -60,8 +60,8 @@ void FilterWheelProgram::ConfigureController() {
 }
 
 std::vector<std::shared_ptr<const com::DeviceClass>> FilterWheelProgram::DeviceClasses() {
-    return {MakeFilterWheelClass(QString::fromLatin1(kProgId), *device_, ctx_->texts,
-                                 ctx_->language)};
+    return {
+        MakeFilterWheelClass(QString::fromLatin1(kProgId), *device_, ctx_->texts, ctx_->language)};
 }
 
 void FilterWheelProgram::LoadSetupDialog() { setup_ = std::make_unique<ui::frmSetup>(*uiCtx_); }

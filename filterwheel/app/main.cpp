@@ -11,7 +11,6 @@ static_assert(KORVEX_FILTERWHEEL_PORT == 2, "the filter wheel driver serves the 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     korvex::filterwheel::FilterWheelProgram program;
-    static const korvex::DriverConstants constants =
-        korvex::filterwheel::FilterWheelConstants();
+    static const korvex::DriverConstants constants = korvex::filterwheel::FilterWheelConstants();
     return korvex::RunDriver(constants, korvex::filterwheel::FilterWheelStringTable(), program);
 }

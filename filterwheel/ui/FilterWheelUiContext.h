@@ -26,8 +26,8 @@ struct FilterWheelUiContext {
     MlStringModule& texts;
     LanguageService& language;
     MessageBoxService& boxes;
-    const DriverSettings& settings;  // "AlwaysOnTop"
-    korvex::ui::UrlOpener openUrl = {};  // empty: the desktop's browser
+    const DriverSettings& settings;         // "AlwaysOnTop"
+    korvex::ui::UrlOpener openUrl = {};     // empty: the desktop's browser
     frmCalibration* calibration = nullptr;  // the calibration window while it is open
 };
 

@@ -113,8 +113,7 @@ frmCalibration::frmCalibration(FilterWheelUiContext& ctx, QWidget* parent)
         rows->addWidget(btnCopyPosToSlot_[i], i + 1, 4);
         connect(chkValid_[i], &QCheckBox::clicked, this, [this, i] { ValidClicked(i); });
         connect(btnMoveToSlot_[i], &QPushButton::clicked, this, [this, i] { MoveToSlot(i); });
-        connect(btnCopyPosToSlot_[i], &QPushButton::clicked, this,
-                [this, i] { CopyPosToSlot(i); });
+        connect(btnCopyPosToSlot_[i], &QPushButton::clicked, this, [this, i] { CopyPosToSlot(i); });
     }
     top->addLayout(rows);
 

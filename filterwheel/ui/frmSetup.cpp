@@ -202,7 +202,8 @@ void frmSetup::Prepare() {
 void frmSetup::Apply() {
     FilterWheelState& s = ctx_.state;
     ctx_.process.AlwaysOnTop = chkAlwaysTop_->isChecked();
-    ctx_.settings.Save({}, QStringLiteral("AlwaysOnTop"), ctx_.process.AlwaysOnTop ? QStringLiteral("1") : QStringLiteral("0"));
+    ctx_.settings.Save({}, QStringLiteral("AlwaysOnTop"),
+                       ctx_.process.AlwaysOnTop ? QStringLiteral("1") : QStringLiteral("0"));
     s.model = motorModel() < 0 ? 0 : motorModel();
     s.halfstep = halfstep();
     s.moveRate = MoveRate();
