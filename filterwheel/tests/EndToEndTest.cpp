@@ -91,8 +91,8 @@ class FilterWheelEndToEndTest : public ::testing::Test {
     }
 
     void Store(const QString& name, const QString& value) {
-        const ToolRun set =
-            world->Run(QStringLiteral("korvex-reg"), {QStringLiteral("set"), kSettingsKey, name, value});
+        const ToolRun set = world->Run(QStringLiteral("korvex-reg"),
+                                       {QStringLiteral("set"), kSettingsKey, name, value});
         ASSERT_EQ(set.status, 0) << set.err.toStdString();
     }
     void Ctl(const QStringList& words) {
@@ -103,7 +103,8 @@ class FilterWheelEndToEndTest : public ::testing::Test {
         return world->Stepper(kPort).value(QStringLiteral("position")).toInt(-99999);
     }
     void StartByUser() {
-        program = std::make_unique<UserProgram>(*world, QStringLiteral(KORVEX_FAMILY_BIN_DIR "/dunmere"));
+        program =
+            std::make_unique<UserProgram>(*world, QStringLiteral(KORVEX_FAMILY_BIN_DIR "/dunmere"));
         ASSERT_TRUE(WaitFor([&] { return world->HasOwner(kProgId); }, 20000));
         Connect();
     }
@@ -128,7 +129,8 @@ class FilterWheelEndToEndTest : public ::testing::Test {
 };
 
 TEST_F(FilterWheelEndToEndTest, StepperModeMovesToCalibratedSlotsAndSurvivesAnUnplug) {
-    for (int n = 0; n < 5; ++n) Store(QStringLiteral("SlotPos%1").arg(n), QString::number(200 * (n + 1)));
+    for (int n = 0; n < 5; ++n)
+        Store(QStringLiteral("SlotPos%1").arg(n), QString::number(200 * (n + 1)));
     Store(QStringLiteral("SlotName1"), QStringLiteral("Red"));
     Store(QStringLiteral("Position"), QStringLiteral("200"));
     Ctl({QStringLiteral("speed"), QStringLiteral("4")});
@@ -158,7 +160,8 @@ TEST_F(FilterWheelEndToEndTest, StepperModeMovesToCalibratedSlotsAndSurvivesAnUn
     for (int bad : {5, -1}) {
         const Answer refused = client->Do(QStringLiteral("let"), QStringLiteral("Position"), {bad});
         EXPECT_FALSE(refused.ok);
-        EXPECT_EQ(refused.error, "0x80040404 Korvex Filter Wheel Control: The value is out of range");
+        EXPECT_EQ(refused.error,
+                  "0x80040404 Korvex Filter Wheel Control: The value is out of range");
     }
 
     // Unplugged: not connected. Plugged back: configured again with the driver's count.
@@ -166,7 +169,8 @@ TEST_F(FilterWheelEndToEndTest, StepperModeMovesToCalibratedSlotsAndSurvivesAnUn
     const int connections = world->LogLines(pid, "Just connected, configuring...");
     Ctl({QStringLiteral("unplug")});
     const Answer down = client->Do(QStringLiteral("get"), QStringLiteral("Position"));
-    EXPECT_EQ(down.error, "0x80040402 Korvex Filter Wheel Control: The filter wheel is not connected");
+    EXPECT_EQ(down.error,
+              "0x80040402 Korvex Filter Wheel Control: The filter wheel is not connected");
     EXPECT_EQ(client->Do(QStringLiteral("get"), QStringLiteral("Connected")).value.toBool(), false);
     Ctl({QStringLiteral("plug")});
     ASSERT_TRUE(WaitFor(
@@ -206,10 +210,9 @@ TEST_F(FilterWheelEndToEndTest, ArraysTravelAsTypedBusArrays) {
 
 // Marks far enough apart for a 50 ms tick at 10 ms a step (speed 3): width 24 steps, slot 1's
 // pair 50 apart, single marks 100 apart.
-const QStringList kTestWheel = {QStringLiteral("wheel"), QStringLiteral("turn=550"),
-                                QStringLiteral("width=24"),
-                                QStringLiteral("marks=0,50,150,250,350,450"),
-                                QStringLiteral("offset=500")};
+const QStringList kTestWheel = {
+    QStringLiteral("wheel"), QStringLiteral("turn=550"), QStringLiteral("width=24"),
+    QStringLiteral("marks=0,50,150,250,350,450"), QStringLiteral("offset=500")};
 
 TEST_F(FilterWheelEndToEndTest, MarkCountingFindsEverySlotFromEveryOther) {
     Store(QStringLiteral("OperatingMode"), QStringLiteral("1"));
@@ -226,8 +229,12 @@ TEST_F(FilterWheelEndToEndTest, MarkCountingFindsEverySlotFromEveryOther) {
             SCOPED_TRACE(QStringLiteral("%1 -> %2").arg(at).arg(to).toStdString());
             MoveTo(to - 1, 60000);
             // The wheel stopped on the target's mark.
-            EXPECT_GE(world->HubState().value(QStringLiteral("wheel")).toObject().value(
-                          QStringLiteral("sensor")).toInt(), 996);
+            EXPECT_GE(world->HubState()
+                          .value(QStringLiteral("wheel"))
+                          .toObject()
+                          .value(QStringLiteral("sensor"))
+                          .toInt(),
+                      996);
             at = to;
         }
     }
@@ -263,7 +270,8 @@ TEST_F(FilterWheelEndToEndTest, BusStartedSlipFailureReachesTheClientAndReleaseC
               "operation\n");
     EXPECT_EQ(StepperPosition(), 0);
     EXPECT_EQ(client->Position(), -1);  // no slot known, and the program still serves
-    const Answer connected = client->Do(QStringLiteral("let"), QStringLiteral("Connected"), {false});
+    const Answer connected =
+        client->Do(QStringLiteral("let"), QStringLiteral("Connected"), {false});
     EXPECT_TRUE(connected.ok);
     EXPECT_EQ(world->LogLines(pid, "ASCOM: let link F ignored, automanaged"), 1);
 

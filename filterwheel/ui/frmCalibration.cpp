@@ -34,6 +34,7 @@ frmCalibration::frmCalibration(FilterWheelUiContext& ctx, QWidget* parent)
     setObjectName(QStringLiteral("frmCalibration"));
     korvex::ui::ApplyWindowLook(*this);
     auto* top = new QVBoxLayout(this);
+    top->setSizeConstraint(QLayout::SetFixedSize);
 
     auto* modes = new QHBoxLayout;
     for (int m = 0; m < 2; ++m) {
@@ -164,6 +165,10 @@ void frmCalibration::ApplyTexts() {
         rowNumber_[i]->setText(t.GetText(txt::SlotNumber(i + 1), QString::number(i + 1)));
         btnMoveToSlot_[i]->setText(t.GetText(txt::MoveToSlot, {}));
         btnCopyPosToSlot_[i]->setText(t.GetText(txt::CopyPosToSlot, {}));
+        // Room around the caption in either language.
+        for (QPushButton* b : {btnMoveToSlot_[i], btnCopyPosToSlot_[i]}) {
+            b->setMinimumWidth(b->fontMetrics().horizontalAdvance(b->text()) + 24);
+        }
     }
 }
 

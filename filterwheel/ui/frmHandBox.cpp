@@ -26,15 +26,16 @@ frmHandBox::frmHandBox(FilterWheelUiContext& ctx, QWidget* parent) : QWidget(par
     setObjectName(QStringLiteral("frmHandBox"));
     korvex::ui::ApplyWindowLook(*this);
     auto* top = new QVBoxLayout(this);
+    top->setSizeConstraint(QLayout::SetFixedSize);
 
     auto* header = new QHBoxLayout;
     auto* logo = new korvex::ui::PictureLink(&korvex::ui::PaintMakerLogo, this);
     logo->setObjectName(QStringLiteral("imgLogo"));
-    logo->setFixedSize(96, 40);
+    logo->setFixedSize(87, 60);  // 1305 x 900 twips
     imgLogo_ = logo;
     auto* ascom = new korvex::ui::PictureLink(&korvex::ui::PaintAscomBadge, this);
     ascom->setObjectName(QStringLiteral("picASCOM"));
-    ascom->setFixedSize(40, 40);
+    ascom->setFixedSize(48, 56);  // 720 x 840 twips
     picAscom_ = ascom;
     connect(logo, &korvex::ui::PictureLink::clicked, this, [this] {
         korvex::ui::OpenUrl(QString::fromLatin1(kMakerWebSite), ctx_.boxes, ctx_.openUrl);
@@ -76,7 +77,7 @@ frmHandBox::frmHandBox(FilterWheelUiContext& ctx, QWidget* parent) : QWidget(par
     for (int i = 0; i < 8; ++i) {
         cmdGotoPos_[i] = new QPushButton(this);
         cmdGotoPos_[i]->setObjectName(Indexed("cmd_GotoPos", i));
-        cmdGotoPos_[i]->setMinimumWidth(36);
+        cmdGotoPos_[i]->setFixedWidth(48);
         buttons->addWidget(cmdGotoPos_[i], 0, i);
         connect(cmdGotoPos_[i], &QPushButton::clicked, this, [this, i] { GotoSlotClicked(i); });
     }

@@ -54,6 +54,7 @@ frmSetup::frmSetup(FilterWheelUiContext& ctx, QWidget* parent)
     setObjectName(QStringLiteral("frmSetup"));
     korvex::ui::ApplyWindowLook(*this);
     auto* top = new QVBoxLayout(this);
+    top->setSizeConstraint(QLayout::SetFixedSize);
 
     chkAlwaysTop_ = new QCheckBox(this);
     chkAlwaysTop_->setObjectName(QStringLiteral("chkAlwaysTop"));
