@@ -156,6 +156,8 @@ void frmHandBox::ShowPolled() {
     txtMoving_->setText(s.movingShown ? t.GetText(txt::Moving, QStringLiteral("Moving"))
                                       : t.GetText(txt::Stopped, QStringLiteral("Stopped")));
     txtCurPos_->setText(s.slotShown);
+    // The calibration window changes the mode while the hand box stays up.
+    txtOperMode_->setText(t.GetText(ModeTextId(s.operatingMode), QString()));
 }
 
 void frmHandBox::LanguageFollowed() { ApplyTexts(); }

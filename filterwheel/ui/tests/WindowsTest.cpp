@@ -243,7 +243,8 @@ TEST_F(WindowsTest, RendersInEnglishAndSpanish) {
         Step();
         language.FollowHub(static_cast<int16_t>(lang));
         handBox.LanguageFollowed();
-        const QString suffix = lang == kLanguageEnglish ? QStringLiteral("en") : QStringLiteral("es");
+        const QString suffix =
+            lang == kLanguageEnglish ? QStringLiteral("en") : QStringLiteral("es");
         Save(handBox, QStringLiteral("fw_frmHandBox_") + suffix);
         Save(setup, QStringLiteral("fw_frmSetup_") + suffix);
         frmCalibration calibration(ctx);
