@@ -46,6 +46,8 @@ class DriverHooks {
     // After the hand box is shown and the main loop runs (firmware check of the relay box).
     virtual void AfterStart() {}
 
+    // Each tick, before the reconnection check.
+    virtual void BeforeCheck() {}
     // One tick of the main loop (PollCycle): the device poll, run unless the link is down; what
     // follows a language switch; what the window shows after the poll.
     virtual void Poll() = 0;

@@ -62,6 +62,7 @@ Inicio::Inicio(const DriverConstants& constants, const StringTable& table, Drive
     ui::FollowWithQtTranslations(language_);  // Qt's own texts (standard buttons) follow too
     // The one place the on-connect configuration is wired: OpenLink and every reconnection.
     owc_->SetOnConnect([this] { hooks_.ConfigureController(); });
+    cycle_.SetBeforeCheck([this] { hooks_.BeforeCheck(); });
     cycle_.SetPoll([this] { hooks_.Poll(); });
     cycle_.SetLanguageFollowed([this] { hooks_.LanguageFollowed(); });
     cycle_.SetAfterPoll([this](OWCSub::Comms comms) { hooks_.ShowPoll(comms); });

@@ -9,6 +9,7 @@ PollCycle::PollCycle(OWCSub& owc, LanguageService& language, LanguageFollow foll
 
 void PollCycle::Tick() {
     if (follow_ == LanguageFollow::BeforePoll) FollowLanguage();
+    if (before_) before_();
     const OWCSub::Comms comms = owc_.CheckComms();
     if (comms != OWCSub::Comms::Down && poll_) poll_();
     if (follow_ == LanguageFollow::AfterPoll) FollowLanguage();

@@ -215,5 +215,22 @@ TEST_F(OWCSubTest, PollCycleOrder) {
     }
 }
 
+TEST_F(OWCSubTest, PollCycleRunsTheBeforeCheckStepAheadOfTheCheckEvenWhenDown) {
+    StringTable table{};
+    MlStringModule texts(table, kLanguageEnglish);
+    LanguageService language(&texts);
+    PollCycle cycle(owc_, language, LanguageFollow::AfterPoll);
+    cycle.SetBeforeCheck([this] { link_.calls.push_back("before"); });
+    cycle.SetPoll([this] { link_.calls.push_back("poll"); });
+    for (int32_t comms : {1, -1}) {
+        link_.calls.clear();
+        link_.checkComms = {comms};
+        cycle.Tick();
+        ASSERT_FALSE(link_.calls.empty());
+        EXPECT_EQ(link_.calls.front(), "before") << comms;
+        EXPECT_EQ(std::count(link_.calls.begin(), link_.calls.end(), "poll"), comms == 1 ? 1 : 0);
+    }
+}
+
 }  // namespace
 }  // namespace korvex
