@@ -1,6 +1,6 @@
 // indi_korvex_wheel: the filter wheel driver as an INDI filter wheel.
-#include <memory>
-
 #include "indi/devices/WheelDevice.h"
 
-static std::unique_ptr<korvex::indi::WheelDevice> wheel(new korvex::indi::WheelDevice());
+// The INDI library's main() serves every device constructed before it runs; the devices live
+// as long as the program and are never destroyed, so nothing talks to the bus during exit.
+static korvex::indi::WheelDevice* const wheel = new korvex::indi::WheelDevice();

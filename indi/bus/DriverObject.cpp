@@ -49,7 +49,9 @@ QString OwnFolder() {
 
 DriverObject::DriverObject(DriverTarget target) : target_(std::move(target)) {}
 
-DriverObject::~DriverObject() { Detach(); }
+// No release here: at exit Qt's bus connection may already be gone, and a program that ends
+// leaves the bus, which makes the driver release the objects it held for it.
+DriverObject::~DriverObject() = default;
 
 bool DriverObject::StartProgram() {
     const QString path = OwnFolder() + QLatin1Char('/') + target_.program;

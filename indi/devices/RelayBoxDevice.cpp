@@ -9,6 +9,7 @@ namespace korvex::indi {
 namespace {
 
 constexpr uint32_t kPollMs = 1000;
+constexpr unsigned kIdleShutterTicks = 5;
 const char* const kRelaysGroup = "Relays";
 const char* const kSensorsGroup = "Sensors";
 
@@ -94,6 +95,8 @@ void RelayBoxDevice::ReadNames() {
                                                      : QStringLiteral("%1 %2").arg(i + 1).arg(name))
                                          .toUtf8();
             std::snprintf(channel.label, sizeof channel.label, "%s", label.constData());
+            std::snprintf(channel.property.label, sizeof channel.property.label, "%s",
+                          label.constData());
         }
     }
 }
@@ -110,6 +113,7 @@ bool RelayBoxDevice::Connect() {
     }
     failure_.Clear();
     shutterWanted_ = -1;
+    ticks_ = 0;
     for (Channel& relay : relays_) relay.pending = false;
     ReadNames();
     SetTimer(getCurrentPollingPeriod());
@@ -244,7 +248,12 @@ void RelayBoxDevice::PollSensors() {
 void RelayBoxDevice::TimerHit() {
     if (!isConnected()) return;
     failedThisTick_ = false;
-    PollShutter();
+    // Every read of the dome's shutter status starts the status script once more: read it at
+    // every tick while a request is on its way, otherwise at every few.
+    if (shutterWanted_ >= 0 || DomeShutterSP.s == IPS_BUSY || ticks_ % kIdleShutterTicks == 0) {
+        PollShutter();
+    }
+    ++ticks_;
     PollRelays();
     PollSensors();
     if (!failedThisTick_) failure_.Clear();

@@ -61,7 +61,8 @@ class RelayBoxDevice : public INDI::Dome {
     std::array<Channel, kChannels> relays_{};
     std::array<Channel, kChannels> sensors_{};
     bool failedThisTick_ = false;
-    int shutterWanted_ = -1;  // driver status awaited after a shutter request, or -1
+    int shutterWanted_ = -1;
+    unsigned ticks_ = 0;  // driver status awaited after a shutter request, or -1
 };
 
 }  // namespace korvex::indi

@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QStringList>
 #include <memory>
 
 #include "IndiServer.h"
+#include "korvex/testing/WaitFor.h"
 #include "korvex/testing/World.h"
 
 namespace korvex::indi::e2e {
@@ -26,6 +28,22 @@ class BridgeFixture : public ::testing::Test {
 
     void TearDown() override {
         server.reset();
+        // The drivers the bridge started see their last client gone and close, saving their
+        // settings: let them finish before their home goes.
+        // A script a driver started may still call it and have the bus start it again: wait
+        // for a quiet second with none of them on the bus.
+        if (world) {
+            QElapsedTimer quiet;
+            quiet.start();
+            testing::WaitFor(
+                [&] {
+                    for (const QString& progId : driverProgIds) {
+                        if (world->HasOwner(progId)) quiet.restart();
+                    }
+                    return quiet.elapsed() >= 1000;
+                },
+                20000);
+        }
         world.reset();
     }
 
@@ -48,6 +66,8 @@ class BridgeFixture : public ::testing::Test {
 
     std::string Log() { return server ? server->ServerLog().toStdString() : std::string(); }
 
+    // The classes of the drivers the bridges may start.
+    QStringList driverProgIds;
     std::unique_ptr<testing::World> world;
     std::unique_ptr<IndiServer> server;
 };

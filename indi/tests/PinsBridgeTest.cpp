@@ -17,6 +17,7 @@ constexpr int kThirdPort = 2;
 class PinsBridgeTest : public BridgeFixture {
   protected:
     void SetUp() override {
+        driverProgIds = {QStringLiteral("KorvexTHIRDPinByPin.PinByPin")};
         StartWith({QStringLiteral("indi_korvex_pins")});
         // Every pin forced off, so that only the bridge turns an output on.
         for (int i = 0; i < 4; ++i) {

@@ -23,6 +23,9 @@ const QString kAngle = QStringLiteral("ABS_ROTATOR_ANGLE");
 class RotatorBridgeTest : public BridgeFixture {
   protected:
     void SetUp() override {
+        driverProgIds = {kMainProgId, QStringLiteral("KorvexEXPRotator.Rotator"),
+                         QStringLiteral("KorvexTHIRDRotator.Rotator"),
+                         QStringLiteral("KorvexTHIRDPinByPin.PinByPin")};
         StartWith({QStringLiteral("indi_korvex_rotator"), QStringLiteral("indi_korvex_pins")});
         // Moves of a few seconds: long enough to be seen Busy, short enough for a test.
         Ctl({QStringLiteral("speed"), QStringLiteral("20")});
@@ -160,6 +163,15 @@ TEST_F(RotatorBridgeTest, DisconnectReleasesTheDriverSoAnotherDeviceOfItsPortCon
     from = server->Mark();
     EXPECT_EQ(server->Connect(kPins), QStringLiteral("Ok"))
         << server->Messages(kPins, from).join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(RotatorBridgeTest, WhenTheServerEndsTheBridgeEndsAndItsDriverCloses) {
+    ASSERT_EQ(server->Connect(kMain), QStringLiteral("Ok")) << Log();
+    ASSERT_TRUE(world->HasOwner(kMainProgId));
+    // indiserver gone: the bridge reads the end of its input and exits, leaving the bus; the
+    // driver the bus started for it releases its object and closes.
+    server.reset();
+    EXPECT_TRUE(WaitFor([&] { return !world->HasOwner(kMainProgId); }, 15000));
 }
 
 }  // namespace
