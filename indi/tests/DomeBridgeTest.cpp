@@ -1,9 +1,10 @@
 // indi_korvex_dome under indiserver: the relay box's roof through the sample scripts, its relays
 // and sensors, through INDI's command-line clients, the controller seen through korvex-hub ctl.
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
-#include <sys/stat.h>
 
 #include "BridgeFixture.h"
 #include "korvex/testing/Processes.h"
@@ -94,9 +95,9 @@ TEST_F(DomeBridgeTest, RelaysAreDigitalOutputsAndSensorsDigitalInputsWithTheDriv
     for (const bool close : {true, false}) {
         SCOPED_TRACE(close);
         const qsizetype from = server->Mark();
-        ASSERT_TRUE(server->Set(kThirdDome + QStringLiteral(".DIGITAL_OUTPUT_5.%1=On")
-                                                 .arg(close ? QStringLiteral("ON")
-                                                            : QStringLiteral("OFF"))));
+        ASSERT_TRUE(server->Set(kThirdDome +
+                                QStringLiteral(".DIGITAL_OUTPUT_5.%1=On")
+                                    .arg(close ? QStringLiteral("ON") : QStringLiteral("OFF"))));
         ASSERT_TRUE(server->WaitState(kThirdDome, QStringLiteral("DIGITAL_OUTPUT_5"),
                                       QStringLiteral("Ok"), from));
         EXPECT_EQ(RelayClosed(kThirdPort, 4), close);
@@ -114,8 +115,8 @@ TEST_F(DomeBridgeTest, BothPortBuildsConnectAndDriveTheirOwnRelays) {
     ASSERT_EQ(server->Connect(kExpDome), QStringLiteral("Ok")) << Log();
     const qsizetype from = server->Mark();
     ASSERT_TRUE(server->Set(kExpDome + QStringLiteral(".DIGITAL_OUTPUT_3.ON=On")));
-    ASSERT_TRUE(
-        server->WaitState(kExpDome, QStringLiteral("DIGITAL_OUTPUT_3"), QStringLiteral("Ok"), from));
+    ASSERT_TRUE(server->WaitState(kExpDome, QStringLiteral("DIGITAL_OUTPUT_3"),
+                                  QStringLiteral("Ok"), from));
     EXPECT_TRUE(RelayClosed(kExpPort, 2));
     EXPECT_FALSE(RelayClosed(kThirdPort, 2));
 }

@@ -40,8 +40,8 @@ TEST_F(FocuserBridgeTest, AbsoluteAndRelativeMovesAreBusyUntilTheDriverArrives) 
     const int start = Driver(QStringLiteral("Position"));
     const int target = start + 400 <= max ? start + 400 : start - 400;
     qsizetype from = server->Mark();
-    ASSERT_TRUE(server->Set(kFocuser +
-                            QStringLiteral(".ABS_FOCUS_POSITION.FOCUS_ABSOLUTE_POSITION=%1").arg(target)));
+    ASSERT_TRUE(server->Set(
+        kFocuser + QStringLiteral(".ABS_FOCUS_POSITION.FOCUS_ABSOLUTE_POSITION=%1").arg(target)));
     ASSERT_TRUE(server->WaitState(kFocuser, kAbs, QStringLiteral("Ok"), from, 30000));
     EXPECT_EQ(server->StatesSeen(kFocuser, kAbs, from).first(), QStringLiteral("Busy"));
     EXPECT_EQ(Position(), target);
@@ -50,8 +50,8 @@ TEST_F(FocuserBridgeTest, AbsoluteAndRelativeMovesAreBusyUntilTheDriverArrives) 
     // Inward by 150 steps.
     ASSERT_TRUE(server->Set(kFocuser + QStringLiteral(".FOCUS_MOTION.FOCUS_INWARD=On")));
     from = server->Mark();
-    ASSERT_TRUE(server->Set(kFocuser +
-                            QStringLiteral(".REL_FOCUS_POSITION.FOCUS_RELATIVE_POSITION=150")));
+    ASSERT_TRUE(
+        server->Set(kFocuser + QStringLiteral(".REL_FOCUS_POSITION.FOCUS_RELATIVE_POSITION=150")));
     ASSERT_TRUE(server->WaitState(kFocuser, QStringLiteral("REL_FOCUS_POSITION"),
                                   QStringLiteral("Ok"), from, 30000));
     EXPECT_TRUE(server->WaitNumber(
@@ -67,8 +67,9 @@ TEST_F(FocuserBridgeTest, TemperatureIsTheDriversAndTheLimitCannotBeSetHere) {
     ASSERT_TRUE(WaitFor([&] {
         const double driver =
             DriverValue(kProgId, {QStringLiteral("get"), QStringLiteral("Temperature")}).toDouble();
-        return driver != 0 && server->Get(kFocuser + QStringLiteral(".FOCUS_TEMPERATURE.TEMPERATURE"))
-                                      .toDouble() == driver;
+        return driver != 0 &&
+               server->Get(kFocuser + QStringLiteral(".FOCUS_TEMPERATURE.TEMPERATURE"))
+                       .toDouble() == driver;
     }));
 
     const int max = Driver(QStringLiteral("MaxStep"));
@@ -84,8 +85,8 @@ TEST_F(FocuserBridgeTest, AbortStopsTheDriverAndUnpluggingTurnsAlertWithItsMessa
     const int max = Driver(QStringLiteral("MaxStep"));
     const int target = start + 5000 <= max ? start + 5000 : start - 5000;
     qsizetype from = server->Mark();
-    ASSERT_TRUE(server->Set(kFocuser +
-                            QStringLiteral(".ABS_FOCUS_POSITION.FOCUS_ABSOLUTE_POSITION=%1").arg(target)));
+    ASSERT_TRUE(server->Set(
+        kFocuser + QStringLiteral(".ABS_FOCUS_POSITION.FOCUS_ABSOLUTE_POSITION=%1").arg(target)));
     ASSERT_TRUE(server->WaitState(kFocuser, kAbs, QStringLiteral("Busy"), from));
     ASSERT_TRUE(server->Set(kFocuser + QStringLiteral(".FOCUS_ABORT_MOTION.ABORT=On")));
     EXPECT_TRUE(server->WaitState(kFocuser, kAbs, QStringLiteral("Ok"), from));
@@ -96,7 +97,8 @@ TEST_F(FocuserBridgeTest, AbortStopsTheDriverAndUnpluggingTurnsAlertWithItsMessa
     from = server->Mark();
     Ctl({QStringLiteral("unplug")});
     EXPECT_TRUE(server->WaitState(kFocuser, kAbs, QStringLiteral("Alert"), from));
-    EXPECT_TRUE(server->WaitMessage(kFocuser, QStringLiteral("The focuser is not connected"), from));
+    EXPECT_TRUE(
+        server->WaitMessage(kFocuser, QStringLiteral("The focuser is not connected"), from));
 }
 
 }  // namespace

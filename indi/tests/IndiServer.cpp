@@ -64,7 +64,11 @@ bool IndiServer::Start(const QStringList& programs, QString* why) {
     server_.setProcessEnvironment(env);
     server_.setProcessChannelMode(QProcess::SeparateChannels);
     QStringList args{QStringLiteral("-p"), QString::number(port_)};
-    for (const QString& program : programs) args << testing::BinDir() + QLatin1Char('/') + program;
+    for (const QString& program : programs) {
+        args << (program.startsWith(QLatin1Char('/'))
+                     ? program
+                     : testing::BinDir() + QLatin1Char('/') + program);
+    }
     server_.start(QStringLiteral("indiserver"), args);
     if (!server_.waitForStarted(10000)) {
         *why = QStringLiteral("indiserver did not start: %1").arg(server_.errorString());

@@ -21,7 +21,8 @@ class IndiServer {
     IndiServer(const IndiServer&) = delete;
     IndiServer& operator=(const IndiServer&) = delete;
 
-    // Starts indiserver with the bridge programs (names in the program folder) and the watcher;
+    // Starts indiserver with the bridge programs (names in the program folder, or absolute
+    // paths) and the watcher;
     // false with the reason in *why.
     bool Start(const QStringList& programs, QString* why);
 

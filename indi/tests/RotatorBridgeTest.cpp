@@ -3,10 +3,14 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
 #include <algorithm>
 #include <cmath>
 
 #include "BridgeFixture.h"
+#include "korvex/testing/Processes.h"
 #include "korvex/testing/WaitFor.h"
 
 namespace korvex::indi::e2e {
@@ -172,6 +176,43 @@ TEST_F(RotatorBridgeTest, WhenTheServerEndsTheBridgeEndsAndItsDriverCloses) {
     // driver the bus started for it releases its object and closes.
     server.reset();
     EXPECT_TRUE(WaitFor([&] { return !world->HasOwner(kMainProgId); }, 15000));
+}
+
+// A client that chose one port's device in its equipment profile starts the program for that
+// name (indiserver passes it in INDIDEV): the program serves that device alone under its name.
+TEST(RotatorProgramTest, StartedForOneDeviceServesOnlyThatDevice) {
+    struct Case {
+        QString chosen;
+        QString served;
+    };
+    for (const Case& c :
+         {Case{QStringLiteral("Korvex Rotator EXP"), QStringLiteral("Korvex Rotator EXP")},
+          Case{QStringLiteral("My rotator"), QStringLiteral("My rotator")}}) {
+        SCOPED_TRACE(c.chosen.toStdString());
+        QProcess program;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("INDIDEV"), c.chosen);
+        program.setProcessEnvironment(env);
+        program.start(testing::BinDir() + QStringLiteral("/indi_korvex_rotator"), {});
+        ASSERT_TRUE(program.waitForStarted(10000));
+        program.write("<getProperties version=\"1.7\"/>\n");
+        QByteArray out;
+        WaitFor([&] {
+            program.waitForReadyRead(100);
+            out += program.readAllStandardOutput();
+            return out.contains("CONNECTION");
+        });
+        program.closeWriteChannel();  // end of input: the program ends
+        EXPECT_TRUE(program.waitForFinished(10000));
+        out += program.readAllStandardOutput();
+
+        QSet<QString> devices;
+        static const QRegularExpression device(QStringLiteral("device=['\"]([^'\"]*)['\"]"));
+        for (const QRegularExpressionMatch& m : device.globalMatch(QString::fromUtf8(out))) {
+            devices << m.captured(1);
+        }
+        EXPECT_EQ(devices, QSet<QString>{c.served}) << out.toStdString();
+    }
 }
 
 }  // namespace

@@ -37,8 +37,8 @@ TEST_F(WheelBridgeTest, SlotIsBusyUntilTheWheelArrivesAndNamesAreTheDrivers) {
 
     const qsizetype from = server->Mark();
     ASSERT_TRUE(server->Set(kWheel + QStringLiteral(".FILTER_SLOT.FILTER_SLOT_VALUE=3")));
-    ASSERT_TRUE(server->WaitState(kWheel, QStringLiteral("FILTER_SLOT"), QStringLiteral("Ok"),
-                                  from, 30000));
+    ASSERT_TRUE(server->WaitState(kWheel, QStringLiteral("FILTER_SLOT"), QStringLiteral("Ok"), from,
+                                  30000));
     EXPECT_EQ(server->StatesSeen(kWheel, QStringLiteral("FILTER_SLOT"), from).first(),
               QStringLiteral("Busy"));
     EXPECT_TRUE(server->WaitNumber(kWheel + QStringLiteral(".FILTER_SLOT.FILTER_SLOT_VALUE"), 3));
@@ -51,8 +51,8 @@ TEST_F(WheelBridgeTest, UnpluggedControllerTurnsTheSlotAlertWithTheDriversMessag
     ASSERT_EQ(server->Connect(kWheel), QStringLiteral("Ok")) << Log();
     const qsizetype from = server->Mark();
     Ctl({QStringLiteral("unplug")});
-    EXPECT_TRUE(server->WaitState(kWheel, QStringLiteral("FILTER_SLOT"), QStringLiteral("Alert"),
-                                  from));
+    EXPECT_TRUE(
+        server->WaitState(kWheel, QStringLiteral("FILTER_SLOT"), QStringLiteral("Alert"), from));
     EXPECT_TRUE(
         server->WaitMessage(kWheel, QStringLiteral("The filter wheel is not connected"), from));
 }
