@@ -4,14 +4,14 @@
 // in its own process). Runs on a private bus with the real hub; prints one line per device.
 //
 //   dbus-run-session -- build/bench/indi_bridge_bench [rounds]
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QRegularExpression>
-#include <QTcpSocket>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QRegularExpression>
+#include <QTcpSocket>
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -105,8 +105,8 @@ void Report(const char* what, std::vector<double> t) {
     std::sort(t.begin(), t.end());
     double sum = 0;
     for (double v : t) sum += v;
-    std::printf("%-34s rounds %4zu  median %8.0f us  p90 %8.0f us  mean %8.0f us\n", what,
-                t.size(), t[t.size() / 2], t[t.size() * 9 / 10], sum / t.size());
+    std::printf("%-34s rounds %4zu  median %8.0f us  p90 %8.0f us  mean %8.0f us\n", what, t.size(),
+                t[t.size() / 2], t[t.size() * 9 / 10], sum / t.size());
 }
 
 }  // namespace
