@@ -54,11 +54,14 @@ bool FocuserDevice::Connect() {
     FocusAbsPosNP.s = IPS_OK;
     FocusRelPosNP.s = IPS_OK;
     Poll();
-    SetTimer(getCurrentPollingPeriod());
+    pollTimer_ = SetTimer(getCurrentPollingPeriod());
     return true;
 }
 
 bool FocuserDevice::Disconnect() {
+    // A quick reconnection must not leave this poll running beside the new one.
+    if (pollTimer_ >= 0) RemoveTimer(pollTimer_);
+    pollTimer_ = -1;
     object_.Detach();
     return true;
 }
@@ -120,7 +123,7 @@ void FocuserDevice::TimerHit() {
         temperature_[0].value != temperatureBefore) {
         IDSetNumber(&temperatureProperty_, nullptr);
     }
-    SetTimer(getCurrentPollingPeriod());
+    pollTimer_ = SetTimer(getCurrentPollingPeriod());
 }
 
 IPState FocuserDevice::MoveTo(double target) {

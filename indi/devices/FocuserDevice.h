@@ -35,6 +35,7 @@ class FocuserDevice : public INDI::Focuser {
 
     DriverObject object_;
     FailureNote failure_;
+    int pollTimer_ = -1;
     bool moveRefused_ = false;
     INumber temperature_[1];
     INumberVectorProperty temperatureProperty_;

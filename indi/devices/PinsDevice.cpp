@@ -68,11 +68,14 @@ bool PinsDevice::Connect() {
     }
     temperaturesProperty_.s = IPS_OK;
     Poll();
-    SetTimer(getCurrentPollingPeriod());
+    pollTimer_ = SetTimer(getCurrentPollingPeriod());
     return true;
 }
 
 bool PinsDevice::Disconnect() {
+    // A quick reconnection must not leave this poll running beside the new one.
+    if (pollTimer_ >= 0) RemoveTimer(pollTimer_);
+    pollTimer_ = -1;
     object_.Detach();
     return true;
 }
@@ -160,7 +163,7 @@ void PinsDevice::Poll() {
 void PinsDevice::TimerHit() {
     if (!isConnected()) return;
     Poll();
-    SetTimer(getCurrentPollingPeriod());
+    pollTimer_ = SetTimer(getCurrentPollingPeriod());
 }
 
 }  // namespace korvex::indi

@@ -44,6 +44,7 @@ class PinsDevice : public INDI::DefaultDevice {
 
     DriverObject object_;
     FailureNote failure_;
+    int pollTimer_ = -1;
     std::array<Output, kPins> outputs_{};
     INumber temperatures_[2];
     INumberVectorProperty temperaturesProperty_;

@@ -116,11 +116,14 @@ bool RelayBoxDevice::Connect() {
     ticks_ = 0;
     for (Channel& relay : relays_) relay.pending = false;
     ReadNames();
-    SetTimer(getCurrentPollingPeriod());
+    pollTimer_ = SetTimer(getCurrentPollingPeriod());
     return true;
 }
 
 bool RelayBoxDevice::Disconnect() {
+    // A quick reconnection must not leave this poll running beside the new one.
+    if (pollTimer_ >= 0) RemoveTimer(pollTimer_);
+    pollTimer_ = -1;
     helper_.Detach();
     dome_.Detach();
     return true;
@@ -257,7 +260,7 @@ void RelayBoxDevice::TimerHit() {
     PollRelays();
     PollSensors();
     if (!failedThisTick_) failure_.Clear();
-    SetTimer(getCurrentPollingPeriod());
+    pollTimer_ = SetTimer(getCurrentPollingPeriod());
 }
 
 }  // namespace korvex::indi

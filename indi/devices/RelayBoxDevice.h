@@ -58,6 +58,7 @@ class RelayBoxDevice : public INDI::Dome {
     DriverObject dome_;
     DriverObject helper_;
     FailureNote failure_;
+    int pollTimer_ = -1;
     std::array<Channel, kChannels> relays_{};
     std::array<Channel, kChannels> sensors_{};
     bool failedThisTick_ = false;

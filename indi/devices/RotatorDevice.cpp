@@ -36,11 +36,14 @@ bool RotatorDevice::Connect() {
     moveRefused_ = false;
     GotoRotatorNP.s = IPS_OK;
     Poll();
-    SetTimer(getCurrentPollingPeriod());
+    pollTimer_ = SetTimer(getCurrentPollingPeriod());
     return true;
 }
 
 bool RotatorDevice::Disconnect() {
+    // A quick reconnection must not leave this poll running beside the new one.
+    if (pollTimer_ >= 0) RemoveTimer(pollTimer_);
+    pollTimer_ = -1;
     object_.Detach();
     return true;
 }
@@ -82,7 +85,7 @@ void RotatorDevice::TimerHit() {
     if (GotoRotatorNP.s != before || GotoRotatorN[0].value != angleBefore) {
         IDSetNumber(&GotoRotatorNP, nullptr);
     }
-    SetTimer(getCurrentPollingPeriod());
+    pollTimer_ = SetTimer(getCurrentPollingPeriod());
 }
 
 IPState RotatorDevice::MoveRotator(double angle) {

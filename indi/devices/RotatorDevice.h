@@ -36,6 +36,7 @@ class RotatorDevice : public INDI::Rotator {
     std::string name_;
     DriverObject object_;
     FailureNote failure_;
+    int pollTimer_ = -1;
     bool moveRefused_ = false;
 };
 

@@ -84,11 +84,14 @@ bool WheelDevice::Connect() {
     if (slot > 0) CurrentFilter = slot;
     FilterSlotN[0].value = CurrentFilter;
     FilterSlotNP.s = IPS_OK;
-    SetTimer(getCurrentPollingPeriod());
+    pollTimer_ = SetTimer(getCurrentPollingPeriod());
     return true;
 }
 
 bool WheelDevice::Disconnect() {
+    // A quick reconnection must not leave this poll running beside the new one.
+    if (pollTimer_ >= 0) RemoveTimer(pollTimer_);
+    pollTimer_ = -1;
     object_.Detach();
     return true;
 }
@@ -139,7 +142,7 @@ void WheelDevice::TimerHit() {
         FilterSlotNP.s = IPS_BUSY;
         IDSetNumber(&FilterSlotNP, nullptr);
     }
-    SetTimer(getCurrentPollingPeriod());
+    pollTimer_ = SetTimer(getCurrentPollingPeriod());
 }
 
 }  // namespace korvex::indi

@@ -36,6 +36,7 @@ class WheelDevice : public INDI::FilterWheel {
 
     DriverObject object_;
     FailureNote failure_;
+    int pollTimer_ = -1;
     std::vector<QByteArray> names_;
     bool selecting_ = false;
 };

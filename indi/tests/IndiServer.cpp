@@ -1,5 +1,6 @@
 #include "IndiServer.h"
 
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <cmath>
@@ -14,10 +15,11 @@ using testing::WaitFor;
 
 constexpr int kToolMs = 20000;
 
+// A port below the range the system hands out for outgoing connections, free right now.
 int FreePort() {
+    const int port = 20000 + static_cast<int>(QRandomGenerator::global()->bounded(12000));
     QTcpServer probe;
-    if (!probe.listen(QHostAddress::LocalHost, 0)) return 0;
-    return probe.serverPort();
+    return probe.listen(QHostAddress::Any, static_cast<quint16>(port)) ? port : 0;
 }
 
 QString Unescape(QString text) {
@@ -54,42 +56,50 @@ IndiServer::~IndiServer() {
 }
 
 bool IndiServer::Start(const QStringList& programs, QString* why) {
-    port_ = FreePort();
-    if (port_ == 0 || !home_.isValid()) {
-        *why = QStringLiteral("no free loopback port or temporary folder");
+    if (!home_.isValid()) {
+        *why = QStringLiteral("no temporary folder");
         return false;
     }
     QProcessEnvironment env = bus_.Environment();
     env.insert(QStringLiteral("HOME"), home_.path());
     server_.setProcessEnvironment(env);
     server_.setProcessChannelMode(QProcess::SeparateChannels);
-    QStringList args{QStringLiteral("-p"), QString::number(port_)};
-    for (const QString& program : programs) {
-        args << (program.startsWith(QLatin1Char('/'))
-                     ? program
-                     : testing::BinDir() + QLatin1Char('/') + program);
+    // A port that was free when probed can be taken before indiserver binds it (tests run side
+    // by side): then it says so and ends, and another port is tried.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        port_ = FreePort();
+        if (port_ == 0) continue;
+        // Its local socket too is one of this test's own (the default name is shared).
+        QStringList args{QStringLiteral("-p"), QString::number(port_), QStringLiteral("-u"),
+                         home_.path() + QStringLiteral("/indiserver")};
+        for (const QString& program : programs) {
+            args << (program.startsWith(QLatin1Char('/'))
+                         ? program
+                         : testing::BinDir() + QLatin1Char('/') + program);
+        }
+        server_.start(QStringLiteral("indiserver"), args);
+        if (!server_.waitForStarted(10000)) {
+            *why = QStringLiteral("indiserver did not start: %1").arg(server_.errorString());
+            return false;
+        }
+        const bool up = WaitFor(
+            [&] {
+                if (server_.state() == QProcess::NotRunning) return true;
+                watcher_.abort();
+                watcher_.connectToHost(QHostAddress::LocalHost, port_);
+                return watcher_.waitForConnected(200);
+            },
+            10000);
+        if (up && server_.state() != QProcess::NotRunning) {
+            watcher_.write("<getProperties version=\"1.7\"/>\n");
+            watcher_.flush();
+            return true;
+        }
+        ServerLog();
+        testing::EndChild(server_);
     }
-    server_.start(QStringLiteral("indiserver"), args);
-    if (!server_.waitForStarted(10000)) {
-        *why = QStringLiteral("indiserver did not start: %1").arg(server_.errorString());
-        return false;
-    }
-    const bool up = WaitFor(
-        [&] {
-            watcher_.abort();
-            watcher_.connectToHost(QHostAddress::LocalHost, port_);
-            return watcher_.waitForConnected(200);
-        },
-        10000);
-    if (!up) {
-        *why = QStringLiteral("indiserver does not listen on port %1: %2")
-                   .arg(port_)
-                   .arg(QString::fromUtf8(ServerLog()));
-        return false;
-    }
-    watcher_.write("<getProperties version=\"1.7\"/>\n");
-    watcher_.flush();
-    return true;
+    *why = QStringLiteral("indiserver did not listen: %1").arg(QString::fromUtf8(ServerLog()));
+    return false;
 }
 
 void IndiServer::Pump() {
