@@ -1,0 +1,30 @@
+// indi_korvex_rotator: the three port builds of the rotator, one INDI device each.
+#include <map>
+
+#include "indi/devices/DeviceChoice.h"
+#include "indi/devices/RotatorDevice.h"
+
+namespace {
+
+using korvex::indi::DriverTarget;
+using korvex::indi::RotatorDevice;
+
+// The INDI library's main() serves every device constructed before it runs; the devices live
+// as long as the program and are never destroyed, so nothing talks to the bus during exit.
+const bool made = [] {
+    const std::map<std::string, DriverTarget> ports{
+        {"Korvex Rotator MAIN",
+         {QStringLiteral("KorvexRotator.Rotator"), QStringLiteral("rotator")}},
+        {"Korvex Rotator EXP",
+         {QStringLiteral("KorvexEXPRotator.Rotator"), QStringLiteral("wexmoor")}},
+        {"Korvex Rotator THIRD",
+         {QStringLiteral("KorvexTHIRDRotator.Rotator"), QStringLiteral("hallowby")}},
+    };
+    for (const std::string& name : korvex::indi::DevicesToServe(
+             {"Korvex Rotator MAIN", "Korvex Rotator EXP", "Korvex Rotator THIRD"})) {
+        new RotatorDevice(name, ports.at(name));
+    }
+    return true;
+}();
+
+}  // namespace

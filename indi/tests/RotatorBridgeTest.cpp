@@ -1,0 +1,219 @@
+// indi_korvex_rotator under indiserver, driven by INDI's command-line clients, with the rotator
+// programs started by the bridge on the private bus.
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
+#include <algorithm>
+#include <cmath>
+
+#include "BridgeFixture.h"
+#include "korvex/testing/Processes.h"
+#include "korvex/testing/WaitFor.h"
+
+namespace korvex::indi::e2e {
+namespace {
+
+using testing::WaitFor;
+
+const QString kMain = QStringLiteral("Korvex Rotator MAIN");
+const QString kThird = QStringLiteral("Korvex Rotator THIRD");
+const QString kPins = QStringLiteral("Korvex Pins");
+const QString kMainProgId = QStringLiteral("KorvexRotator.Rotator");
+const QString kAngle = QStringLiteral("ABS_ROTATOR_ANGLE");
+
+class RotatorBridgeTest : public BridgeFixture {
+  protected:
+    void SetUp() override {
+        driverProgIds = {kMainProgId, QStringLiteral("KorvexEXPRotator.Rotator"),
+                         QStringLiteral("KorvexTHIRDRotator.Rotator"),
+                         QStringLiteral("KorvexTHIRDPinByPin.PinByPin")};
+        StartWith({QStringLiteral("indi_korvex_rotator"), QStringLiteral("indi_korvex_pins")});
+        // Moves of a few seconds: long enough to be seen Busy, short enough for a test.
+        Ctl({QStringLiteral("speed"), QStringLiteral("20")});
+    }
+
+    double Angle(const QString& device) const {
+        return server->Get(device + QStringLiteral(".ABS_ROTATOR_ANGLE.ANGLE")).toDouble();
+    }
+};
+
+TEST_F(RotatorBridgeTest, MoveIsBusyUntilTheDriverEndsItThenOkAtTheAngleReached) {
+    ASSERT_EQ(server->Connect(kMain), QStringLiteral("Ok")) << Log();
+    EXPECT_TRUE(world->HasOwner(kMainProgId)) << "the bridge starts the driver";
+
+    const qsizetype from = server->Mark();
+    ASSERT_TRUE(server->Set(kMain + QStringLiteral(".ABS_ROTATOR_ANGLE.ANGLE=60")));
+    ASSERT_TRUE(server->WaitState(kMain, kAngle, QStringLiteral("Busy"), from));
+    // Still turning: the driver says it moves, the angle is on its way.
+    EXPECT_EQ(DriverValue(kMainProgId, {QStringLiteral("get"), QStringLiteral("IsMoving")}),
+              QStringLiteral("True"));
+    ASSERT_TRUE(server->WaitState(kMain, kAngle, QStringLiteral("Ok"), from, 30000));
+
+    const QStringList states = server->StatesSeen(kMain, kAngle, from);
+    EXPECT_EQ(states.first(), QStringLiteral("Busy"));
+    EXPECT_EQ(states.last(), QStringLiteral("Ok"));
+    EXPECT_EQ(server->Get(kMain + QStringLiteral(".ABS_ROTATOR_ANGLE._STATE")),
+              QStringLiteral("Ok"));
+    EXPECT_NEAR(Angle(kMain), 60.0, 0.05);
+    EXPECT_EQ(DriverValue(kMainProgId, {QStringLiteral("get"), QStringLiteral("IsMoving")}),
+              QStringLiteral("False"));
+    EXPECT_NEAR(
+        DriverValue(kMainProgId, {QStringLiteral("get"), QStringLiteral("Position")}).toDouble(),
+        60.0, 0.05);
+}
+
+TEST_F(RotatorBridgeTest, EveryPortBuildConnectsAsItsOwnDevice) {
+    for (const QString& device : {kMain, QStringLiteral("Korvex Rotator EXP"), kThird}) {
+        EXPECT_EQ(server->Connect(device), QStringLiteral("Ok")) << device.toStdString() << Log();
+    }
+    // Three drivers, each holding its own port as a rotator.
+    const QJsonArray clients = world->HubState().value(QStringLiteral("clients")).toArray();
+    QList<int> ports;
+    for (const QJsonValue& c : clients) {
+        if (c.toObject().value(QStringLiteral("kind")).toInt() == 3) {
+            ports << c.toObject().value(QStringLiteral("port")).toInt();
+        }
+    }
+    std::sort(ports.begin(), ports.end());
+    EXPECT_EQ(ports, (QList<int>{0, 1, 2}))
+        << QJsonDocument(world->HubState()).toJson().toStdString();
+
+    // A move on one port leaves the others where they are.
+    ASSERT_TRUE(server->Set(QStringLiteral("Korvex Rotator EXP.ABS_ROTATOR_ANGLE.ANGLE=15")));
+    ASSERT_TRUE(WaitFor(
+        [&] { return std::abs(Angle(QStringLiteral("Korvex Rotator EXP")) - 15) < 0.05; }, 30000));
+    EXPECT_NEAR(Angle(kMain), 0.0, 0.05);
+    EXPECT_NEAR(Angle(kThird), 0.0, 0.05);
+}
+
+TEST_F(RotatorBridgeTest, UnpluggedControllerTurnsTheAngleAlertWithTheDriversMessage) {
+    ASSERT_EQ(server->Connect(kMain), QStringLiteral("Ok")) << Log();
+    qsizetype from = server->Mark();
+    Ctl({QStringLiteral("unplug")});
+    EXPECT_TRUE(server->WaitState(kMain, kAngle, QStringLiteral("Alert"), from));
+    EXPECT_TRUE(server->WaitMessage(kMain, QStringLiteral("The Rotator is not connected"), from));
+
+    // A move asked meanwhile is refused by the driver, and says so.
+    from = server->Mark();
+    ASSERT_TRUE(server->Set(kMain + QStringLiteral(".ABS_ROTATOR_ANGLE.ANGLE=30")));
+    EXPECT_TRUE(server->WaitMessage(kMain, QStringLiteral("The Rotator is not connected"), from));
+    EXPECT_EQ(server->Get(kMain + QStringLiteral(".ABS_ROTATOR_ANGLE._STATE")),
+              QStringLiteral("Alert"));
+
+    // Back again: a move goes through once the driver has taken up the fresh connection (a
+    // move it accepts before that is overtaken by its reconfiguration).
+    Ctl({QStringLiteral("plug")});
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            from = server->Mark();
+            server->Set(kMain + QStringLiteral(".ABS_ROTATOR_ANGLE.ANGLE=5"));
+            return server->WaitState(kMain, kAngle, QStringLiteral("Ok"), from, 5000) &&
+                   std::abs(Angle(kMain) - 5.0) < 0.05;
+        },
+        30000));
+}
+
+TEST_F(RotatorBridgeTest, ReverseAbortAndSyncGoToTheDriver) {
+    ASSERT_EQ(server->Connect(kMain), QStringLiteral("Ok")) << Log();
+
+    ASSERT_TRUE(server->Set(kMain + QStringLiteral(".ROTATOR_REVERSE.INDI_ENABLED=On")));
+    EXPECT_TRUE(WaitFor([&] {
+        return DriverValue(kMainProgId, {QStringLiteral("get"), QStringLiteral("Reverse")}) ==
+               QStringLiteral("True");
+    }));
+    // Changed in the driver by another client: the bridge shows the driver's value.
+    world->Call(kMainProgId,
+                {QStringLiteral("let"), QStringLiteral("Reverse"), QStringLiteral("False")});
+    EXPECT_TRUE(server->WaitValue(kMain + QStringLiteral(".ROTATOR_REVERSE.INDI_DISABLED"),
+                                  QStringLiteral("On")));
+
+    Ctl({QStringLiteral("speed"), QStringLiteral("1")});
+    qsizetype from = server->Mark();
+    ASSERT_TRUE(server->Set(kMain + QStringLiteral(".ABS_ROTATOR_ANGLE.ANGLE=170")));
+    ASSERT_TRUE(server->WaitState(kMain, kAngle, QStringLiteral("Busy"), from));
+    ASSERT_TRUE(server->Set(kMain + QStringLiteral(".ROTATOR_ABORT_MOTION.ABORT=On")));
+    EXPECT_TRUE(server->WaitState(kMain, kAngle, QStringLiteral("Ok"), from));
+    EXPECT_EQ(DriverValue(kMainProgId, {QStringLiteral("get"), QStringLiteral("IsMoving")}),
+              QStringLiteral("False"));
+    EXPECT_LT(Angle(kMain), 100.0);
+
+    // The driver keeps the angle: a sync is refused, with the reason.
+    from = server->Mark();
+    ASSERT_TRUE(server->Set(kMain + QStringLiteral(".SYNC_ROTATOR_ANGLE.ANGLE=42")));
+    EXPECT_TRUE(server->WaitState(kMain, QStringLiteral("SYNC_ROTATOR_ANGLE"),
+                                  QStringLiteral("Alert"), from));
+    EXPECT_FALSE(server->Messages(kMain, from).isEmpty());
+    EXPECT_LT(Angle(kMain), 100.0);
+}
+
+TEST_F(RotatorBridgeTest, DisconnectReleasesTheDriverSoAnotherDeviceOfItsPortConnects) {
+    const QString thirdProgId = QStringLiteral("KorvexTHIRDRotator.Rotator");
+    ASSERT_EQ(server->Connect(kThird), QStringLiteral("Ok")) << Log();
+
+    // The THIRD port is the rotator's: the pins' driver is refused and the bridge says why.
+    qsizetype from = server->Mark();
+    EXPECT_EQ(server->Connect(kPins), QStringLiteral("Alert"));
+    EXPECT_TRUE(server->WaitMessage(kPins, QStringLiteral("in use"), from)) << Log();
+
+    ASSERT_EQ(server->Connect(kThird, false), QStringLiteral("Idle"));
+    // The bridge's object was the rotator program's last: it closes and frees the port.
+    ASSERT_TRUE(WaitFor([&] { return !world->HasOwner(thirdProgId); }, 20000));
+    // The refused pin-by-pin program has answered and gone too.
+    ASSERT_TRUE(WaitFor(
+        [&] { return !world->HasOwner(QStringLiteral("KorvexTHIRDPinByPin.PinByPin")); }, 20000));
+    from = server->Mark();
+    EXPECT_EQ(server->Connect(kPins), QStringLiteral("Ok"))
+        << server->Messages(kPins, from).join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(RotatorBridgeTest, WhenTheServerEndsTheBridgeEndsAndItsDriverCloses) {
+    ASSERT_EQ(server->Connect(kMain), QStringLiteral("Ok")) << Log();
+    ASSERT_TRUE(world->HasOwner(kMainProgId));
+    // indiserver gone: the bridge reads the end of its input and exits, leaving the bus; the
+    // driver the bus started for it releases its object and closes.
+    server.reset();
+    EXPECT_TRUE(WaitFor([&] { return !world->HasOwner(kMainProgId); }, 15000));
+}
+
+// A client that chose one port's device in its equipment profile starts the program for that
+// name (indiserver passes it in INDIDEV): the program serves that device alone under its name.
+TEST(RotatorProgramTest, StartedForOneDeviceServesOnlyThatDevice) {
+    struct Case {
+        QString chosen;
+        QString served;
+    };
+    for (const Case& c :
+         {Case{QStringLiteral("Korvex Rotator EXP"), QStringLiteral("Korvex Rotator EXP")},
+          Case{QStringLiteral("My rotator"), QStringLiteral("My rotator")}}) {
+        SCOPED_TRACE(c.chosen.toStdString());
+        QProcess program;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("INDIDEV"), c.chosen);
+        program.setProcessEnvironment(env);
+        program.start(testing::BinDir() + QStringLiteral("/indi_korvex_rotator"), {});
+        ASSERT_TRUE(program.waitForStarted(10000));
+        program.write("<getProperties version=\"1.7\"/>\n");
+        QByteArray out;
+        WaitFor([&] {
+            program.waitForReadyRead(100);
+            out += program.readAllStandardOutput();
+            return out.contains("CONNECTION");
+        });
+        program.closeWriteChannel();  // end of input: the program ends
+        EXPECT_TRUE(program.waitForFinished(10000));
+        out += program.readAllStandardOutput();
+
+        QSet<QString> devices;
+        static const QRegularExpression device(QStringLiteral("device=['\"]([^'\"]*)['\"]"));
+        for (const QRegularExpressionMatch& m : device.globalMatch(QString::fromUtf8(out))) {
+            devices << m.captured(1);
+        }
+        EXPECT_EQ(devices, QSet<QString>{c.served}) << out.toStdString();
+    }
+}
+
+}  // namespace
+}  // namespace korvex::indi::e2e
