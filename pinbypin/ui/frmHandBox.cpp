@@ -1,7 +1,6 @@
 #include "pinbypin/ui/frmHandBox.h"
 
 #include <QButtonGroup>
-#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -12,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "framework/core/WebSites.h"
+#include "framework/ui/ClickFilter.h"
 #include "framework/ui/WindowLook.h"
 #include "pinbypin/core/PinRules.h"
 #include "pinbypin/texts/PinByPinTexts.h"
@@ -33,20 +33,6 @@ QString Degrees(int32_t tenths) {
     return QLocale().toString(tenths / 10.0, 'f', 1) + QStringLiteral("ºC");
 }
 
-// Tells the logo's clicks to its owner.
-class ClickFilter : public QObject {
-  public:
-    ClickFilter(QObject* parent, std::function<void()> onClick)
-        : QObject(parent), onClick_(std::move(onClick)) {}
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::MouseButtonRelease) onClick_();
-        return QObject::eventFilter(watched, event);
-    }
-
-  private:
-    std::function<void()> onClick_;
-};
-
 }  // namespace
 
 frmHandBox::frmHandBox(PinByPinUiContext& ctx, QWidget* parent) : QWidget(parent), ctx_(ctx) {
@@ -59,9 +45,9 @@ frmHandBox::frmHandBox(PinByPinUiContext& ctx, QWidget* parent) : QWidget(parent
     imgLogo_->setObjectName(QStringLiteral("imgLogo"));
     imgLogo_->setCursor(Qt::PointingHandCursor);
     imgLogo_->setStyleSheet(QStringLiteral("font-weight: bold; color: #1a3f7a;"));
-    imgLogo_->installEventFilter(new ClickFilter(this, [this] {
+    korvex::ui::OnClick(*imgLogo_, [this] {
         korvex::ui::OpenUrl(QString::fromLatin1(kMakerWebSite), ctx_.boxes, ctx_.openUrl);
-    }));
+    });
     lblVersion_ = new QLabel(this);
     lblVersion_->setObjectName(QStringLiteral("lblVersion"));
     header->addWidget(imgLogo_);

@@ -23,6 +23,7 @@ namespace {
 
 using korvex::testing::Answer;
 using korvex::testing::CallSession;
+using korvex::testing::CommandLine;
 using korvex::testing::ToolRun;
 using korvex::testing::UserProgram;
 using korvex::testing::WaitFor;
@@ -37,14 +38,6 @@ const QString kExpKey = QStringLiteral("Software\\Vantaro\\Korvex\\Ashgrove.Dome
 constexpr int kThird = 2;
 constexpr int kExp = 1;
 const QByteArray kNotImplemented = "0x80040400 Korvex:  is not implemented by this dome driver.";
-
-QStringList CommandLine(qint64 pid) {
-    QFile file(QStringLiteral("/proc/%1/cmdline").arg(pid));
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    QStringList words;
-    for (const QByteArray& w : file.readAll().split('\0')) words << QString::fromLocal8Bit(w);
-    return words;
-}
 
 class RelayBoxEndToEndTest : public ::testing::Test {
   protected:

@@ -1,6 +1,5 @@
 #include "relaybox/ui/frmHandBox.h"
 
-#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -9,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "framework/core/WebSites.h"
+#include "framework/ui/ClickFilter.h"
 #include "framework/ui/Pictures.h"
 #include "framework/ui/WindowLook.h"
 #include "relaybox/core/RelayRules.h"
@@ -22,20 +22,6 @@ namespace {
 QString Indexed(const char* name, int index) {
     return QString::fromLatin1(name) + QLatin1Char('(') + QString::number(index) + QLatin1Char(')');
 }
-
-// Tells a label's clicks to its owner.
-class ClickFilter : public QObject {
-  public:
-    ClickFilter(QObject* parent, std::function<void()> onClick)
-        : QObject(parent), onClick_(std::move(onClick)) {}
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::MouseButtonRelease) onClick_();
-        return QObject::eventFilter(watched, event);
-    }
-
-  private:
-    std::function<void()> onClick_;
-};
 
 QLabel* MakeLabel(QWidget* parent, const QString& name) {
     auto* label = new QLabel(parent);
@@ -64,7 +50,7 @@ QLabel* MakeNameLabel(QWidget* parent, const QString& name, std::function<void()
     QFont font = label->font();  // a style sheet would drop the window's text colour
     font.setUnderline(true);
     label->setFont(font);
-    label->installEventFilter(new ClickFilter(label, std::move(onClick)));
+    korvex::ui::OnClick(*label, std::move(onClick));
     return label;
 }
 

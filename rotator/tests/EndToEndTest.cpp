@@ -19,6 +19,7 @@ namespace {
 
 using korvex::testing::Answer;
 using korvex::testing::CallSession;
+using korvex::testing::CommandLine;
 using korvex::testing::ProcessEnded;
 using korvex::testing::ToolRun;
 using korvex::testing::UserProgram;
@@ -57,14 +58,6 @@ double Number(const Answer& a) {
 
 int StepperPosition(const World& world, int port) {
     return world.Stepper(port).value(QStringLiteral("position")).toInt(-99999);
-}
-
-QStringList CommandLine(qint64 pid) {
-    QFile file(QStringLiteral("/proc/%1/cmdline").arg(pid));
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    QStringList words;
-    for (const QByteArray& w : file.readAll().split('\0')) words << QString::fromLocal8Bit(w);
-    return words;
 }
 
 class RotatorEndToEndTest : public ::testing::Test {

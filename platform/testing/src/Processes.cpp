@@ -15,6 +15,14 @@ QString BinDir() {
     return fromEnv.isEmpty() ? QStringLiteral(KORVEX_BIN_DIR) : QString::fromLocal8Bit(fromEnv);
 }
 
+QStringList CommandLine(qint64 pid) {
+    QFile file(QStringLiteral("/proc/%1/cmdline").arg(pid));
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    QStringList words;
+    for (const QByteArray& w : file.readAll().split('\0')) words << QString::fromLocal8Bit(w);
+    return words;
+}
+
 bool ProcessEnded(qint64 pid) {
     QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
     if (!stat.open(QIODevice::ReadOnly)) return true;

@@ -3,11 +3,15 @@
 
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 
 namespace korvex::testing {
 
 // The program folder: build/bin, or KORVEX_BIN_DIR from the environment when set.
 QString BinDir();
+
+// The arguments process `pid` was started with (the program first); empty once it has ended.
+QStringList CommandLine(qint64 pid);
 
 // True when process `pid` has ended (gone, or a zombie not reaped yet).
 bool ProcessEnded(qint64 pid);
