@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
@@ -25,6 +26,9 @@ class TempHome {
         setenv("KORVEX_HOME", path_.c_str(), 1);
     }
     ~TempHome() {
+        // A forked child that exits runs this too (a global environment is destroyed at exit):
+        // the folder and the store belong to the process that made them.
+        if (getpid() != owner_) return;
         store::Close();
         unsetenv("KORVEX_HOME");
         std::error_code ignored;
@@ -37,6 +41,7 @@ class TempHome {
 
   private:
     std::string path_;
+    pid_t owner_ = getpid();
 };
 
 // One TempHome for the whole test program:
