@@ -1,0 +1,142 @@
+// The relay box drivers (corrindale on the THIRD port, ashgrove on the EXP port) through the
+// gateway: each as a dome with a scripted shutter and as a switch of relays and sensors.
+#include <gtest/gtest.h>
+
+#include <QFileInfo>
+
+#include "alpaca/tests/Conformance.h"
+#include "korvex/testing/WaitFor.h"
+
+namespace korvex::alpaca::testing {
+namespace {
+
+using korvex::testing::WaitFor;
+
+struct RelayBuild {
+    const char* program;
+    const char* dome;
+    const char* sw;
+    const char* helper;
+    int port;
+};
+
+const RelayBuild kBuilds[] = {
+    {"corrindale", "dome/0", "switch/0", "Corrindale.Help", 2},
+    {"ashgrove", "dome/1", "switch/1", "Ashgrove.Help", 1},
+};
+
+class RelayBoxConformanceTest : public ::testing::TestWithParam<RelayBuild> {};
+
+TEST_P(RelayBoxConformanceTest, SwitchDrivesRelaysAndReadsSensors) {
+    const RelayBuild b = GetParam();
+    if (!GatewayWorld::Built(b.program)) GTEST_SKIP() << b.program << " is not built";
+    GatewayWorld g;
+    ASSERT_TRUE(g.Ready()) << g.Why();
+    const std::string sw = b.sw;
+    ConnectAndCheckCommon(g, sw, 3, {});
+    ASSERT_EQ(g.Member(sw, "maxswitch")["Value"], 16);
+    const std::vector<std::string> idGets = {
+        "canwrite",       "getswitch",          "getswitchdescription", "getswitchname",
+        "getswitchvalue", "minswitchvalue",     "maxswitchvalue",       "switchstep",
+        "canasync",       "statechangecomplete"};
+    ProtocolProbes(g, sw, "switch", {"maxswitch", "connected", "name", "devicestate"}, idGets,
+                   {{"setswitch", "State", "false", "Id=0"},
+                    {"setswitch", "Id", "0", "State=false"},
+                    {"setswitchvalue", "Value", "0", "Id=0"}});
+    for (int id = 0; id < 16; ++id) {
+        const std::string q = "?Id=" + std::to_string(id);
+        for (const std::string& m : idGets) ALPACA_OK(g.Get("/api/v1/" + sw + "/" + m + q).Json());
+        EXPECT_EQ(g.Get("/api/v1/" + sw + "/canwrite" + q).Json()["Value"], id < 8) << id;
+        EXPECT_FALSE(g.Get("/api/v1/" + sw + "/getswitchname" + q)
+                         .Json()["Value"]
+                         .get<std::string>()
+                         .empty());
+    }
+
+    // Relay 4 (Id 3), seen in the controller.
+    ALPACA_OK(g.Do(sw, "setswitch", "Id=3&State=true"));
+    EXPECT_EQ(g.HubState()["relays"][b.port][3], true);
+    EXPECT_EQ(g.Get("/api/v1/" + sw + "/getswitch?Id=3").Json()["Value"], true);
+    EXPECT_EQ(g.Get("/api/v1/" + sw + "/getswitchvalue?Id=3").Json()["Value"], 1.0);
+    ALPACA_OK(g.Do(sw, "setswitchvalue", "Id=3&Value=0"));
+    EXPECT_EQ(g.HubState()["relays"][b.port][3], false);
+    EXPECT_EQ(g.Get("/api/v1/" + sw + "/getswitch?Id=3").Json()["Value"], false);
+
+    // Sensor 1 (Id 8) follows its input; sensors are read-only.
+    ASSERT_TRUE(g.Ctl({QStringLiteral("analog"), QString::number(b.port), QStringLiteral("0"),
+                       QStringLiteral("1000")}));
+    EXPECT_TRUE(WaitFor(
+        [&] { return g.Get("/api/v1/" + sw + "/getswitch?Id=8").Json()["Value"] == true; }));
+    EXPECT_EQ(g.Do(sw, "setswitch", "Id=8&State=true")["ErrorNumber"], 0x400);
+    for (const char* id : {"-1", "16", "17"}) {
+        EXPECT_EQ(g.Get("/api/v1/" + sw + "/getswitch?Id=" + id).Json()["ErrorNumber"], 0x401);
+        EXPECT_EQ(g.Do(sw, "setswitch", std::string("Id=") + id + "&State=true")["ErrorNumber"],
+                  0x401);
+    }
+    EXPECT_EQ(g.Do(sw, "setswitchvalue", "Id=0&Value=2")["ErrorNumber"], 0x401);
+
+    ASSERT_TRUE(g.Ctl({QStringLiteral("unplug")}));
+    EXPECT_EQ(g.Get("/api/v1/" + sw + "/getswitch?Id=3").Json()["ErrorNumber"], 0x407);
+    EXPECT_EQ(g.Do(sw, "setswitch", "Id=3&State=true")["ErrorNumber"], 0x407);
+    ASSERT_TRUE(g.Ctl({QStringLiteral("plug")}));
+
+    DisconnectAndRelease(g, sw, QString::fromLatin1(b.helper));
+}
+
+TEST_P(RelayBoxConformanceTest, DomeIsAShutterMovedByTheScripts) {
+    const RelayBuild b = GetParam();
+    if (!GatewayWorld::Built(b.program)) GTEST_SKIP() << b.program << " is not built";
+    GatewayWorld g;
+    ASSERT_TRUE(g.Ready()) << g.Why();
+    const std::string dome = b.dome;
+    ConnectAndCheckCommon(
+        g, dome, 3,
+        {"Altitude", "AtHome", "AtPark", "Azimuth", "ShutterStatus", "Slewing", "TimeStamp"});
+    const std::vector<std::string> gets = {"canfindhome",   "canpark",        "cansetaltitude",
+                                           "cansetazimuth", "cansetpark",     "cansetshutter",
+                                           "canslave",      "cansyncazimuth", "shutterstatus",
+                                           "slaved",        "slewing",        "connected"};
+    ReadsAll(g, dome, gets);
+    ReadsAll(g, dome, {"altitude", "athome", "atpark", "azimuth"},
+             {"altitude", "athome", "atpark", "azimuth"});
+    for (const char* flag : {"canfindhome", "canpark", "cansetaltitude", "cansetazimuth",
+                             "cansetpark", "canslave", "cansyncazimuth"})
+        EXPECT_EQ(g.Member(dome, flag)["Value"], false) << flag;
+    EXPECT_EQ(g.Member(dome, "cansetshutter")["Value"], true);
+    ProtocolProbes(g, dome, "dome", gets, {},
+                   {{"slaved", "Slaved", "False"}, {"abortslew", "", ""}});
+    EXPECT_EQ(g.Do(dome, "slaved", "Slaved=True")["ErrorNumber"], 0x400);
+    for (const char* member : {"findhome", "park", "setpark"})
+        EXPECT_EQ(g.Do(dome, member)["ErrorNumber"], 0x400) << member;
+    EXPECT_EQ(g.Do(dome, "slewtoazimuth", "Azimuth=10")["ErrorNumber"], 0x400);
+    EXPECT_EQ(g.Do(dome, "slewtoaltitude", "Altitude=10")["ErrorNumber"], 0x400);
+
+    // The shutter, through the sample scripts of the program folder.
+    if (QFileInfo::exists(QStringLiteral(KORVEX_BIN_DIR "/qscripts/OpenShutter.sh"))) {
+        ALPACA_OK(g.Do(dome, "closeshutter"));
+        EXPECT_TRUE(WaitForValue(
+            g, dome, "shutterstatus", [](const Json& v) { return v == 1; }, 60000));
+        ALPACA_OK(g.Do(dome, "openshutter"));
+        EXPECT_TRUE(WaitForValue(
+            g, dome, "shutterstatus", [](const Json& v) { return v == 0; }, 60000));
+        EXPECT_TRUE(WaitForValue(g, dome, "slewing", [](const Json& v) { return v == false; }));
+    } else {
+        ADD_FAILURE() << "no sample shutter scripts in the program folder";
+    }
+
+    ASSERT_TRUE(g.Ctl({QStringLiteral("unplug")}));
+    EXPECT_TRUE(WaitForValue(g, dome, "connected", [](const Json& v) { return v == false; }));
+    EXPECT_EQ(g.Do(dome, "openshutter")["ErrorNumber"], 0x407);
+    EXPECT_EQ(g.Member(dome, "shutterstatus")["ErrorNumber"], 0x407);
+    ASSERT_TRUE(g.Ctl({QStringLiteral("plug")}));
+
+    // The dome and the switch of one build share its program and may be connected together.
+    ALPACA_OK(g.Do(b.sw, "connect"));
+    EXPECT_EQ(g.Member(b.sw, "connected")["Value"], true);
+}
+
+INSTANTIATE_TEST_SUITE_P(Builds, RelayBoxConformanceTest, ::testing::ValuesIn(kBuilds),
+                         [](const auto& info) { return std::string(info.param.program); });
+
+}  // namespace
+}  // namespace korvex::alpaca::testing
