@@ -6,6 +6,8 @@
 #include <QSaveFile>
 #include <QUuid>
 
+#include "alpaca/devices/Dome.h"
+#include "alpaca/devices/FilterWheel.h"
 #include "alpaca/devices/Focuser.h"
 #include "alpaca/devices/Rotator.h"
 #include "alpaca/devices/Switch.h"

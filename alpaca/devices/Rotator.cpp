@@ -12,7 +12,7 @@ namespace err = wire::err;
 
 std::optional<Outcome> AngleRefused(const char* member, double angle) {
     if (angle >= 0 && angle < 360) return std::nullopt;
-    return Outcome::Error(err::InvalidValue, std::string(member) + ": " + std::to_string(angle) +
+    return Outcome::Error(err::InvalidValue, std::string(member) + ": " + wire::Json(angle).dump() +
                                                  " is outside 0 to 359.999 degrees");
 }
 
