@@ -298,5 +298,24 @@ TEST_F(GatewayTest, TerminationReleasesTheDriversAndEndsCleanly) {
         [&] { return !g->world().HasOwner(QStringLiteral("KorvexRotator.Rotator")); }, 15000));
 }
 
+TEST_F(GatewayTest, CommandLineDocumentsItsOptionsAndRefusesWhatItCannotServe) {
+    const auto run = [&](const QStringList& args) {
+        return g->world().Run(QStringLiteral("korvex-alpaca"), args, 10000);
+    };
+    const auto help = run({QStringLiteral("--help")});
+    EXPECT_EQ(help.status, 0);
+    for (const char* option : {"--port", "--listen", "--discovery-port", "0.0.0.0"})
+        EXPECT_TRUE(help.out.contains(option)) << option;
+    const auto badAddress = run({QStringLiteral("--listen"), QStringLiteral("not-an-address"),
+                                 QStringLiteral("--discovery-port"), QStringLiteral("0")});
+    EXPECT_EQ(badAddress.status, 1);
+    EXPECT_TRUE(badAddress.err.contains("not-an-address")) << badAddress.err.toStdString();
+    const auto taken = run({QStringLiteral("--port"), QString::number(g->port()),
+                            QStringLiteral("--discovery-port"), QStringLiteral("0")});
+    EXPECT_EQ(taken.status, 1);
+    EXPECT_TRUE(taken.err.contains(QByteArray::number(g->port()))) << taken.err.toStdString();
+    EXPECT_EQ(run({QStringLiteral("--port"), QStringLiteral("70000")}).status, 2);
+}
+
 }  // namespace
 }  // namespace korvex::alpaca::testing
