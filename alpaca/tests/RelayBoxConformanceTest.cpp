@@ -2,7 +2,8 @@
 // gateway: each as a dome with a scripted shutter and as a switch of relays and sensors.
 #include <gtest/gtest.h>
 
-#include <QFileInfo>
+#include <QDir>
+#include <QFile>
 
 #include "alpaca/tests/Conformance.h"
 #include "korvex/testing/WaitFor.h"
@@ -26,6 +27,26 @@ const RelayBuild kBuilds[] = {
 };
 
 class RelayBoxConformanceTest : public ::testing::TestWithParam<RelayBuild> {};
+
+// The sample scripts of the program folder copied into the user's script folder, private to
+// the user as the driver requires.
+bool InstallSampleScripts(GatewayWorld& g) {
+    const QDir samples(QStringLiteral(KORVEX_BIN_DIR "/qscripts.sample"));
+    const QString target = g.world().Home() + QStringLiteral("/qscripts");
+    if (!QDir().mkpath(target)) return false;
+    QFile::setPermissions(target,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    int copied = 0;
+    for (const QString& name : samples.entryList({QStringLiteral("*.sh")}, QDir::Files)) {
+        const QString to = target + QLatin1Char('/') + name;
+        QFile::remove(to);
+        if (!QFile::copy(samples.filePath(name), to)) return false;
+        QFile::setPermissions(to, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                      QFileDevice::ReadGroup | QFileDevice::ReadOther);
+        ++copied;
+    }
+    return copied > 0;
+}
 
 TEST_P(RelayBoxConformanceTest, SwitchDrivesRelaysAndReadsSensors) {
     const RelayBuild b = GetParam();
@@ -111,18 +132,38 @@ TEST_P(RelayBoxConformanceTest, DomeIsAShutterMovedByTheScripts) {
     EXPECT_EQ(g.Do(dome, "slewtoazimuth", "Azimuth=10")["ErrorNumber"], 0x400);
     EXPECT_EQ(g.Do(dome, "slewtoaltitude", "Altitude=10")["ErrorNumber"], 0x400);
 
-    // The shutter, through the sample scripts of the program folder.
-    if (QFileInfo::exists(QStringLiteral(KORVEX_BIN_DIR "/qscripts/OpenShutter.sh"))) {
-        ALPACA_OK(g.Do(dome, "closeshutter"));
-        EXPECT_TRUE(WaitForValue(
-            g, dome, "shutterstatus", [](const Json& v) { return v == 1; }, 60000));
-        ALPACA_OK(g.Do(dome, "openshutter"));
-        EXPECT_TRUE(WaitForValue(
-            g, dome, "shutterstatus", [](const Json& v) { return v == 0; }, 60000));
-        EXPECT_TRUE(WaitForValue(g, dome, "slewing", [](const Json& v) { return v == false; }));
-    } else {
-        ADD_FAILURE() << "no sample shutter scripts in the program folder";
-    }
+    // The shutter of the sample roll-off roof: relay 1 runs it open, relay 2 closed; sensor 1
+    // is the open end stop, sensor 2 the closed one. Installed as a user installs them.
+    ASSERT_TRUE(InstallSampleScripts(g));
+    const QString port = QString::number(b.port);
+    auto endStop = [&](int index, bool reached) {
+        return g.Ctl({QStringLiteral("analog"), port, QString::number(index),
+                      reached ? QStringLiteral("1000") : QStringLiteral("0")});
+    };
+    auto status = [&](int wanted) {
+        return WaitForValue(
+            g, dome, "shutterstatus", [wanted](const Json& v) { return v == wanted; }, 30000);
+    };
+    ASSERT_TRUE(endStop(0, true));
+    ASSERT_TRUE(status(0)) << "open at the open end stop";
+    ALPACA_OK(g.Do(dome, "closeshutter"));
+    ASSERT_TRUE(endStop(0, false));
+    ASSERT_TRUE(status(3)) << "closing";
+    EXPECT_EQ(g.Member(dome, "slewing")["Value"], true);
+    EXPECT_EQ(g.HubState()["relays"][b.port][1], true);
+    ASSERT_TRUE(endStop(1, true));
+    ASSERT_TRUE(status(1)) << "closed at the closed end stop";
+    EXPECT_TRUE(WaitFor([&] { return g.HubState()["relays"][b.port][1] == false; }));
+
+    ALPACA_OK(g.Do(dome, "openshutter"));
+    ASSERT_TRUE(endStop(1, false));
+    ASSERT_TRUE(status(2)) << "opening";
+    EXPECT_EQ(g.Member(dome, "slewing")["Value"], true);
+    EXPECT_EQ(g.HubState()["relays"][b.port][0], true);
+    ASSERT_TRUE(endStop(0, true));
+    ASSERT_TRUE(status(0)) << "open";
+    EXPECT_TRUE(WaitFor([&] { return g.HubState()["relays"][b.port][0] == false; }));
+    EXPECT_TRUE(WaitForValue(g, dome, "slewing", [](const Json& v) { return v == false; }));
 
     ASSERT_TRUE(g.Ctl({QStringLiteral("unplug")}));
     EXPECT_TRUE(WaitForValue(g, dome, "connected", [](const Json& v) { return v == false; }));
