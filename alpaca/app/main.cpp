@@ -108,7 +108,9 @@ int main(int argc, char** argv) {
     korvex::alpaca::Discovery discovery(http.Port());
     if (discoveryPort != 0) {
         QString whyNot;
-        const QHostAddress address(QString::fromStdString(listen));
+        // Discovery listens where HTTP does; "::" takes IPv4 broadcasts too, like HTTP.
+        QHostAddress address(QString::fromStdString(listen));
+        if (address == QHostAddress(QHostAddress::AnyIPv6)) address = QHostAddress::Any;
         if (!discovery.Start(address, discoveryPort, &whyNot)) {
             std::fprintf(stderr, "korvex-alpaca: discovery on UDP port %u: %s\n", discoveryPort,
                          qPrintable(whyNot));

@@ -133,7 +133,8 @@ bool HttpServer::Start(const std::string& address, uint16_t port, std::string* w
     } else if (inet_pton(AF_INET6, address.c_str(), &v6->sin6_addr) == 1) {
         v6->sin6_family = AF_INET6;
         v6->sin6_port = htons(port);
-        flags |= MHD_USE_IPv6;
+        // "::" also takes IPv4 clients (as mapped addresses); a given IPv6 address only its own.
+        flags |= IN6_IS_ADDR_UNSPECIFIED(&v6->sin6_addr) ? MHD_USE_DUAL_STACK : MHD_USE_IPv6;
     } else {
         *why = "'" + address + "' is not an IPv4 or IPv6 address";
         return false;
