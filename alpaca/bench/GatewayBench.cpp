@@ -1,7 +1,8 @@
 // What the gateway adds to a driver call: GET of the rotator's Position through korvex-alpaca
 // over loopback HTTP (keep-alive) beside the same Invoke ("get Position") straight on the bus,
-// median and 99th percentile of each and their ratio; then requests per second with 1 and with
-// 8 keep-alive clients. Starts its own private bus, the hub, the MAIN rotator and the gateway:
+// call by call in turn, median and 99th percentile of each and their ratio; then requests per
+// second with 1 and with 8 keep-alive clients. Starts its own private bus, the hub, the MAIN
+// rotator and the gateway:
 //   build/bench/alpaca_gateway_bench
 #include <benchmark/benchmark.h>
 
@@ -32,52 +33,48 @@ struct Percentiles {
 };
 Percentiles busTimes, gatewayTimes;
 
-Percentiles Summarize(std::vector<double>& micros, benchmark::State& state) {
+Percentiles Summarize(std::vector<double>& micros) {
     std::sort(micros.begin(), micros.end());
-    Percentiles p{micros[micros.size() / 2], micros[micros.size() * 99 / 100]};
-    state.counters["median_us"] = p.median;
-    state.counters["p99_us"] = p.p99;
-    return p;
+    return {micros[micros.size() / 2], micros[micros.size() * 99 / 100]};
 }
 
-void BM_BusInvokePosition(benchmark::State& state) {
+// The two paths alternate call by call, so that both see the same load on a shared machine.
+void BM_GatewayBesideBus(benchmark::State& state) {
     korvex::com::ComClient client(*bus);
     korvex::com::ClientFailure failure;
     if (!client.Create(kProgId, &failure)) {
         state.SkipWithError(qPrintable(failure.message));
         return;
     }
-    std::vector<double> micros;
+    korvex::alpaca::testing::HttpProbe probe(gatewayPort);
+    std::vector<double> direct, gateway;
     for (auto _ : state) {
-        const auto start = Clock::now();
+        auto start = Clock::now();
         QVariant value;
         if (!client.Invoke(QStringLiteral("get"), QStringLiteral("Position"), {}, &value,
                            &failure)) {
             state.SkipWithError("Invoke failed");
             break;
         }
-        micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
-    }
-    client.Release(&failure);
-    if (!micros.empty()) busTimes = Summarize(micros, state);
-}
-BENCHMARK(BM_BusInvokePosition)->UseRealTime()->Iterations(3000);
-
-void BM_GatewayGetPosition(benchmark::State& state) {
-    korvex::alpaca::testing::HttpProbe probe(gatewayPort);
-    std::vector<double> micros;
-    for (auto _ : state) {
-        const auto start = Clock::now();
+        direct.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+        start = Clock::now();
         const auto reply = probe.Get("/api/v1/rotator/0/position?ClientID=1&ClientTransactionID=1");
         if (reply.status != 200 || reply.Json().value("ErrorNumber", -1) != 0) {
             state.SkipWithError("GET failed");
             break;
         }
-        micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+        gateway.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
     }
-    if (!micros.empty()) gatewayTimes = Summarize(micros, state);
+    client.Release(&failure);
+    if (direct.empty() || gateway.empty()) return;
+    busTimes = Summarize(direct);
+    gatewayTimes = Summarize(gateway);
+    state.counters["bus_median_us"] = busTimes.median;
+    state.counters["bus_p99_us"] = busTimes.p99;
+    state.counters["gateway_median_us"] = gatewayTimes.median;
+    state.counters["gateway_p99_us"] = gatewayTimes.p99;
 }
-BENCHMARK(BM_GatewayGetPosition)->UseRealTime()->Iterations(3000);
+BENCHMARK(BM_GatewayBesideBus)->UseRealTime()->Iterations(3000);
 
 // Each thread is one keep-alive client.
 void BM_GatewayThroughput(benchmark::State& state) {
