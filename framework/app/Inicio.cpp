@@ -241,6 +241,14 @@ void Inicio::ServeBus() {
     server_ = std::make_unique<com::ObjectServer>(options_.busAddress);
     connect(server_.get(), &com::ObjectServer::ClientCountChanged, this,
             &Inicio::OnClientCountChanged);
+    // No client can reach a program started by the bus once the bus is gone: it closes, as
+    // after its last client (a user's program keeps its window).
+    connect(server_.get(), &com::ObjectServer::BusLost, this, [this] {
+        ctx_->Trace(QStringLiteral("Bus: the message bus is gone"));
+        if (!state_.StartedByUser && !state_.ClosingDown) {
+            QTimer::singleShot(0, this, [this] { UnloadHandBox(false); });
+        }
+    });
     QString error;
     for (const auto& cls : classes_) {
         if (!server_->Serve(cls, &error)) ctx_->Trace("Bus: " + error);

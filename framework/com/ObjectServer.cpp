@@ -54,4 +54,10 @@ void ObjectServer::RemoveClient() {
     if (count_ == 0) emit ClientCountReachedZero();
 }
 
+void ObjectServer::OnBusLost() {
+    if (busLost_) return;
+    busLost_ = true;
+    emit BusLost();
+}
+
 }  // namespace korvex::com

@@ -60,15 +60,20 @@ class ObjectServer : public QObject {
     // The last live object went away (released, or its client left the bus). A program
     // started by COM closes itself on this; one started by the user stays.
     void ClientCountReachedZero();
+    // The message bus went away (the session ended): every object was released as its client
+    // left. Emitted once. A program started by COM closes itself on this too, objects or none.
+    void BusLost();
 
   private:
     friend class ServerEndpoint;
     bool AtLimit() const { return count_ >= kMaxClientCount; }
     void AddClient();
     void RemoveClient();
+    void OnBusLost();
 
     QString busAddress_;
     int count_ = 0;
+    bool busLost_ = false;
     std::vector<std::unique_ptr<ServerEndpoint>> endpoints_;
 };
 

@@ -169,6 +169,12 @@ void ServerEndpoint::Handle(DBusMessage* message) {
 }
 
 void ServerEndpoint::HandleSignal(DBusMessage* message) {
+    if (dbus_message_is_signal(message, DBUS_INTERFACE_LOCAL, "Disconnected")) {
+        // The bus is gone and every client with it: their objects go as if each had left.
+        for (const QString& owner : objectsPerOwner_.keys()) OnClientGone(owner);
+        server_.OnBusLost();
+        return;
+    }
     if (!dbus_message_is_signal(message, kBusName, "NameOwnerChanged") ||
         !Is(dbus_message_get_sender(message), kBusName)) {
         return;

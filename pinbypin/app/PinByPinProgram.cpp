@@ -1,6 +1,7 @@
 #include "pinbypin/app/PinByPinProgram.h"
 
 #include "framework/app/DriverContext.h"
+#include "framework/ui/SetupRunner.h"
 #include "pinbypin/core/OuterWorldControl.h"
 #include "pinbypin/core/PinByPinConstants.h"
 #include "pinbypin/core/PinByPinDevice.h"
@@ -8,14 +9,19 @@
 #include "pinbypin/core/PinControl.h"
 #include "pinbypin/device/PinByPinClass.h"
 #include "pinbypin/ui/PinByPinUiContext.h"
+#include "pinbypin/ui/ShowSetup.h"
 #include "pinbypin/ui/frmHandBox.h"
+#include "pinbypin/ui/frmSetup.h"
 
 namespace korvex::pinbypin {
 
 PinByPinProgram::PinByPinProgram() = default;
 
-// The window goes before the state it shows.
-PinByPinProgram::~PinByPinProgram() { handBox_.reset(); }
+// The windows go before the state they show.
+PinByPinProgram::~PinByPinProgram() {
+    setup_.reset();
+    handBox_.reset();
+}
 
 QWidget& PinByPinProgram::LoadHandBox(DriverContext& ctx) {
     ctx_ = &ctx;
@@ -23,8 +29,13 @@ QWidget& PinByPinProgram::LoadHandBox(DriverContext& ctx) {
     owc_ = std::make_unique<OuterWorldControl>(state_, ctx.link, ctx.constants.port);
     control_ = std::make_unique<PinControl>(state_, *owc_);
     device_ = std::make_unique<PinByPinDevice>(state_, ctx.link, ctx.spy, ctx.state.VersionText);
+    // A client's SetupDialog: refused where no one can see the dialog.
+    device_->SetShowSetup([this] {
+        korvex::ui::CheckSomeoneCanSeeTheDialog(QString::fromLatin1(kErrorSource));
+        ShowSetup();
+    });
     uiCtx_.reset(new ui::PinByPinUiContext{state_, *control_, ctx.state, ctx.texts, ctx.language,
-                                           ctx.boxes});
+                                           ctx.boxes, ctx.loop, ctx.settings});
     handBox_ = std::make_unique<ui::frmHandBox>(*uiCtx_);
     device_->SetOnModeForced([this](int) { handBox_->SelectModes(); });
     QObject::connect(handBox_.get(), &ui::frmHandBox::SetupRequested, handBox_.get(),
@@ -68,6 +79,16 @@ void PinByPinProgram::BeforeLinkCloses() {
 
 void PinByPinProgram::SaveOnShutdown() { SaveIsV2(ctx_->settings, state_); }
 
-void PinByPinProgram::ShowSetup() {}
+// Shutdown closes an open dialog through its Cancel; the code that runs it unloads it.
+void PinByPinProgram::UnloadWindows() {
+    if (setup_) setup_->reject();
+}
+
+void PinByPinProgram::ShowSetup() {
+    if (setup_ || !handBox_) return;
+    setup_ = std::make_unique<ui::frmSetup>(*uiCtx_);
+    ui::ShowSetup(*handBox_, *setup_, *uiCtx_);
+    setup_.reset();
+}
 
 }  // namespace korvex::pinbypin

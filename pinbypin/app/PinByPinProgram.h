@@ -13,6 +13,7 @@ class PinControl;
 class PinByPinDevice;
 namespace ui {
 class frmHandBox;
+class frmSetup;
 struct PinByPinUiContext;
 }  // namespace ui
 
@@ -30,9 +31,15 @@ class PinByPinProgram final : public DriverHooks {
     void LanguageFollowed() override;
     void ShowPoll(OWCSub::Comms comms) override;
     void BeforeLinkCloses() override;
+    void UnloadWindows() override;
     void SaveOnShutdown() override;
 
+    ui::frmHandBox* HandBox() const { return handBox_.get(); }
+    // The configuration dialog while it is open, else null.
+    ui::frmSetup* Setup() const { return setup_.get(); }
+
   private:
+    // Loads, runs and unloads the configuration dialog; nothing while it is already open.
     void ShowSetup();
 
     DriverContext* ctx_ = nullptr;
@@ -42,6 +49,7 @@ class PinByPinProgram final : public DriverHooks {
     std::unique_ptr<PinByPinDevice> device_;
     std::unique_ptr<ui::PinByPinUiContext> uiCtx_;
     std::unique_ptr<ui::frmHandBox> handBox_;
+    std::unique_ptr<ui::frmSetup> setup_;
 };
 
 }  // namespace korvex::pinbypin

@@ -52,4 +52,8 @@ void PinByPinDevice::SetLink(bool value) {
     }
 }
 
+void PinByPinDevice::SetupDialog() {
+    if (showSetup_) showSetup_();
+}
+
 }  // namespace korvex::pinbypin

@@ -25,6 +25,8 @@ class PinByPinDevice : public DeviceBase {
 
     // After a client forced a pin: the hand box selects the pin's new option button.
     void SetOnModeForced(std::function<void(int index)> forced) { forced_ = std::move(forced); }
+    // Runs the configuration dialog modally; SetupDialog returns when it closes.
+    void SetShowSetup(std::function<void()> showSetup) { showSetup_ = std::move(showSetup); }
 
     // Check; true when the pin's applied state is 1. Pins 2..6; others raise kBadPinNumber.
     bool PinOn(int16_t pin) const;
@@ -35,10 +37,12 @@ class PinByPinDevice : public DeviceBase {
     int32_t ExternalTemp() const;  // tenths of a degree; no check
     bool Link() const;             // TKLCommIsUp() non-zero; no check
     void SetLink(bool value);      // traced and ignored: the link is managed by the driver
+    void SetupDialog();            // the configuration dialog, as the hand box opens it
 
   private:
     PinByPinState& state_;
     std::function<void(int)> forced_;
+    std::function<void()> showSetup_;
 };
 
 }  // namespace korvex::pinbypin

@@ -46,6 +46,15 @@ void PinControl::UpdatePinDisplay() {
     }
 }
 
+void PinControl::ShowSettingsApplied() {
+    for (int i = 0; i < kPins; ++i) {
+        if (state_.pinState[i] != 1) continue;
+        const bool wasCycling = state_.indicator[i] == Indicator::Duty;
+        ShowPin(i, 1);
+        if (wasCycling && state_.slowPwm[i] == 0) owc_.SetPinOutput(i, 1);
+    }
+}
+
 void PinControl::ShowPin(int index, int16_t pinState) {
     if (pinState == 1) {
         state_.indicator[index] = state_.slowPwm[index] != 0 ? Indicator::Duty : Indicator::On;

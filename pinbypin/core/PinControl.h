@@ -24,6 +24,11 @@ class PinControl {
     // written on again.
     void UpdatePinDisplay();
 
+    // After the configuration dialog changed the settings: every on pin's indicator drawn again
+    // for its duty-cycle choice, and a pin that ran a duty cycle and is now steady on written on
+    // at once (its cycle may have left it off). Off and unapplied pins are left as they are.
+    void ShowSettingsApplied();
+
   private:
     void ShowPin(int index, int16_t pinState);
 

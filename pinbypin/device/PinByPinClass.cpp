@@ -19,6 +19,7 @@ std::shared_ptr<const com::DeviceClass> MakePinByPinClass(const QString& progId,
         .Get("ExternalTemp", &D::ExternalTemp)
         .Get("Link", &D::Link)
         .Let("Link", &D::SetLink)
+        .Call("SetupDialog", &D::SetupDialog)
         .OnCreate([&texts, &language] { texts.SetLanguage(language.CurrentLanguage()); })
         .Build();
 }

@@ -34,6 +34,10 @@ const StringTable& PinByPinStringTable() {
         {txt::IsV2, "v. 2 Controller", "Controlador v. 2"},
         {txt::IsV2Tip, "Check if your controller is an Kestrion 2 or Balvenor 2",
                        "Márquelo si su controlador es un Kestrion 2 o un Balvenor 2"},
+        {txt::NumberTooLarge,
+         "Enter a whole number from -32768 to 32767. The settings were not applied.",
+         "Escriba un número entero de -32768 a 32767. La configuración no se ha aplicado."},
+        {txt::InvalidValue, "Invalid value", "Valor no válido"},
     };
     // clang-format on
     return table;

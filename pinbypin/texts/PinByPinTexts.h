@@ -31,6 +31,8 @@ inline constexpr int Attention = 154;
 inline constexpr int PinName = 150;
 inline constexpr int IsV2 = 155;
 inline constexpr int IsV2Tip = 156;
+inline constexpr int NumberTooLarge = 160;
+inline constexpr int InvalidValue = 161;
 }  // namespace txt
 
 }  // namespace korvex::pinbypin

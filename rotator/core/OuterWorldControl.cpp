@@ -151,6 +151,9 @@ void OuterWorldControl::ConfigureController() {
     if (!LinkUp()) return;
     state_.firmwareVersion = link_.SysGetFWVersion();
     link_.StepperSetPos(build_.port, state_.stepCount);
+    // The counter now holds the driver's count: store it too, or a crash would restart from
+    // the target of a move that the reconnection ended.
+    SavePosition(settings_, state_.stepCount);
     // Loading the counter ends any move the driver believed under way, before the zone is
     // installed (which writes the counter only while idle).
     state_.moving = false;

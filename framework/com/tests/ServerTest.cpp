@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QDBusConnectionInterface>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QThread>
 #include <QTimer>
@@ -260,6 +261,37 @@ TEST_F(ServerTest, StoppingTheServerGivesTheNamesBack) {
     QDBusConnectionInterface* bus = a.Connection().interface();
     EXPECT_TRUE(WaitFor([&] { return !bus->isServiceRegistered(kDevice).value(); }));
     EXPECT_FALSE(bus->isServiceRegistered(kHelper).value());
+}
+
+// A message bus of the test's own, ended under a server with a live object (the session ending).
+TEST(ServerBusLoss, ObjectsAreReleasedAndTheLossIsSignalledOnce) {
+    QProcess daemon;
+    daemon.start(QStringLiteral("dbus-daemon"),
+                 {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                  QStringLiteral("--print-address=1")});
+    ASSERT_TRUE(daemon.waitForReadyRead(10000));
+    const QString address = QString::fromUtf8(daemon.readLine()).trimmed();
+    ASSERT_FALSE(address.isEmpty());
+
+    MinimalState state;
+    ObjectServer server(address);
+    QSignalSpy lost{&server, &ObjectServer::BusLost};
+    QSignalSpy zero{&server, &ObjectServer::ClientCountReachedZero};
+    ASSERT_TRUE(server.Serve(testing::MakeMinimalDevice(state)));
+    ASSERT_TRUE(server.Serve(testing::MakeMinimalHelper(state)));
+    {
+        BusClient client(QStringLiteral("lost-bus-client"), address);
+        ASSERT_TRUE(client.Create(kDevice).has_value());
+        ASSERT_EQ(server.ClientCount(), 1);
+        daemon.kill();
+        daemon.waitForFinished(10000);
+        EXPECT_TRUE(WaitFor([&] { return lost.count() > 0; }));
+    }
+    EXPECT_EQ(server.ClientCount(), 0);
+    EXPECT_EQ(state.destroyed, 1);
+    EXPECT_EQ(zero.count(), 1);
+    WaitFor([] { return false; }, 200);  // a second endpoint's loss would come meanwhile
+    EXPECT_EQ(lost.count(), 1);
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 // The control loop on the simulated controller: reads every fifth tick, the pins' states over
 // successive temperatures, writes only on change, the staggered duty cycle, link loss.
+#include <algorithm>
+#include <array>
+
 #include "pinbypin/core/tests/PinByPinFixture.h"
 
 namespace korvex::pinbypin {
@@ -79,6 +82,42 @@ TEST_F(PinControlTest, DeltaReferenceSwitchesWithHysteresisAndWritesOnlyChanges)
     }
 }
 
+TEST_F(PinControlTest, EachReferenceSwitchesWithHysteresisOnItsOwnValue) {
+    // The compared value over six readings; the other temperature is far off, so that a pin
+    // compared with the wrong value would not follow.
+    const struct {
+        const char* what;
+        int16_t reference, activate, deactivate;
+        int32_t values[6];
+        int16_t states[6];
+    } cases[] = {
+        {"delta, rising", reference::Delta, 6, 2, {1, 4, 6, 4, 2, 4}, {0, 0, 1, 1, 0, 0}},
+        {"external, rising", reference::AbsExternal, 6, 2, {1, 4, 6, 4, 2, 4}, {0, 0, 1, 1, 0, 0}},
+        {"internal, rising", reference::AbsInternal, 6, 2, {1, 4, 6, 4, 2, 4}, {0, 0, 1, 1, 0, 0}},
+        {"external, falling", reference::AbsExternal, 2, 6, {7, 4, 2, 4, 6, 4}, {0, 0, 1, 1, 0, 0}},
+        {"internal, falling",
+         reference::AbsInternal,
+         -3,
+         0,
+         {1, -1, -3, -1, 0, -1},
+         {0, 0, 1, 1, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        OnlyAutomatic(1, c.reference, c.activate, c.deactivate);
+        state.pinState[1] = -1;
+        for (int step = 0; step < 6; ++step) {
+            const int32_t v = 10 * c.values[step];
+            if (c.reference == reference::Delta) SetTemperatures(-400, -400 + v);
+            if (c.reference == reference::AbsExternal) SetTemperatures(900, v);
+            if (c.reference == reference::AbsInternal) SetTemperatures(v, -900);
+            Ticks(5);
+            EXPECT_EQ(state.pinState[1], c.states[step]) << "value " << c.values[step];
+            EXPECT_EQ(controller.DigitalOutput(port::Third, 2), c.states[step]);
+        }
+    }
+}
+
 TEST_F(PinControlTest, AbsoluteInternalWithEqualThresholdsIsOffOnTheThreshold) {
     OnlyAutomatic(2, reference::AbsInternal, 5, 5);
     for (const auto& [internal, expected] : {std::pair{50, 0}, {40, 1}, {60, 0}}) {
@@ -104,6 +143,29 @@ TEST_F(PinControlTest, SlowDutyCycleOnPinOneRunsSevenOfTenTicks) {
         trace += static_cast<char>('0' + controller.DigitalOutput(port::Third, 2));
     }
     EXPECT_EQ(trace, "1111111000");
+}
+
+TEST_F(PinControlTest, DutyCyclesOfTheFourPinsAreStaggeredByTwoTicks) {
+    state.operatingMode = {operating::On, operating::On, operating::On, operating::On, 0};
+    state.slowPwm = {1, 5, 9, 3, 0};
+    Ticks(10);  // phase 0 again: every pin has passed its first cycle start
+    TakeWrites();
+    std::array<std::string, kPins> trace;  // each output after the ticks to phases 1..0, twice
+    for (int tick = 0; tick < 20; ++tick) {
+        Ticks(1);
+        for (int i = 0; i < kPins; ++i) {
+            trace[i] += static_cast<char>('0' + controller.DigitalOutput(port::Third, i + 1));
+        }
+    }
+    // Pin i is switched on at phase 2i and off after 10 - SlowPWM ticks.
+    EXPECT_EQ(trace[0], "11111111011111111101");  // 90 %: on 0..8
+    EXPECT_EQ(trace[1], "01111100000111110000");  // 50 %: on 2..6
+    EXPECT_EQ(trace[2], "00010000000001000000");  // 10 %: on 4 only
+    EXPECT_EQ(trace[3], "11000111111100011111");  // 70 %: on 6..2
+    const Writes writes = TakeWrites();
+    EXPECT_EQ(std::count(writes.begin(), writes.end(), "WriteDigital(2,1,1)"), 2);
+    EXPECT_EQ(std::count(writes.begin(), writes.end(), "WriteDigital(2,1,0)"), 2);
+    EXPECT_EQ(writes.size(), 16u) << "one on and one off per pin and cycle, nothing else";
 }
 
 TEST_F(PinControlTest, SteadyOnPinIsRewrittenAtItsCycleStartOnly) {

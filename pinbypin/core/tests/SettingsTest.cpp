@@ -35,6 +35,37 @@ TEST_F(PinSettingsTest, MissingValuesTakeTheirDefaultsAndEveryPinStartsUnapplied
     EXPECT_FALSE(loaded.isV2);
 }
 
+TEST_F(PinSettingsTest, DamagedValuesTakeTheirDefaults) {
+    const struct {
+        const char* name;
+        const char* stored;
+        int16_t PinByPinState::*global;  // or a pin's entry below
+        PinTable PinByPinState::*table;
+        int16_t expected;
+    } cases[] = {
+        {"DeltaToActivate0", "six", nullptr, &PinByPinState::deltaToActivate, 6},
+        {"DeltaToDeActivate0", "2,5", nullptr, &PinByPinState::deltaToDeActivate, 2},
+        {"DeltaToActivate1", "70000", nullptr, &PinByPinState::deltaToActivate, 6},
+        {"OperatingMode0", "on", nullptr, &PinByPinState::operatingMode, operating::Auto},
+        {"OperatingMode1", "5", nullptr, &PinByPinState::operatingMode, operating::Auto},
+        {"OperatingMode2", "-1", nullptr, &PinByPinState::operatingMode, operating::Auto},
+        {"SlowPWM0", "10", nullptr, &PinByPinState::slowPwm, 0},
+        {"SlowPWM1", "-3", nullptr, &PinByPinState::slowPwm, 0},
+        {"SlowPWM2", "9", nullptr, &PinByPinState::slowPwm, 9},
+        {"PinMode0", "3", nullptr, &PinByPinState::pinMode, reference::Delta},
+        {"PinMode1", "delta", nullptr, &PinByPinState::pinMode, reference::Delta},
+        {"PinMode2", "2", nullptr, &PinByPinState::pinMode, reference::AbsInternal},
+        {"SIntOffset", "1e9", &PinByPinState::sIntOffset, nullptr, 0},
+    };
+    for (const auto& c : cases) Store(c.name, c.stored);
+    ReadSettings(settings, state);
+    for (const auto& c : cases) {
+        const QString name = QString::fromLatin1(c.name);
+        const int16_t value = c.global ? state.*c.global : (state.*c.table)[name.right(1).toInt()];
+        EXPECT_EQ(value, c.expected) << c.name << " = " << c.stored;
+    }
+}
+
 TEST_F(PinSettingsTest, ReadsPinByPinThenOffsetAndGeneration) {
     Store("PinName1", "Dew heater");
     Store("DeltaToDeActivate3", "-4");

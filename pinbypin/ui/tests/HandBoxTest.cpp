@@ -7,34 +7,12 @@
 #include <QRadioButton>
 
 #include "framework/ui/WidgetShot.h"
-#include "pinbypin/core/tests/PinByPinFixture.h"
-#include "pinbypin/ui/PinByPinUiContext.h"
-#include "pinbypin/ui/frmHandBox.h"
+#include "pinbypin/ui/tests/PinByPinUiFixture.h"
 
 namespace korvex::pinbypin::ui {
 namespace {
 
-class HandBoxTest : public PinByPinFixture {
-  protected:
-    HandBoxTest() {
-        process.VersionText = QStringLiteral("4.7.0");
-        texts.InitTexts();
-        texts.SetLanguage(kLanguageEnglish);
-    }
-    template <class W>
-    W* Find(const QString& name) {
-        W* w = handBox.findChild<W*>(name);
-        EXPECT_NE(w, nullptr) << name.toStdString();
-        return w;
-    }
-    void Tick() {
-        Poll();
-        handBox.ShowPolled();
-    }
-
-    PinByPinUiContext ctx{state, control, process, texts, language, boxes};
-    frmHandBox handBox{ctx};
-};
+using HandBoxTest = PinByPinUiFixture;
 
 TEST_F(HandBoxTest, AutoForTheFirstPinChangesOnlyThatPin) {
     state.operatingMode = {operating::Off, operating::Off, operating::On, operating::Off, 0};
@@ -81,6 +59,7 @@ TEST_F(HandBoxTest, RendersInEnglishAndSpanish) {
     state.operatingMode = {operating::On, operating::On, operating::Off, operating::Auto, 0};
     state.slowPwm[1] = 3;
     handBox.SetFrameCaptions();
+    EXPECT_EQ(Find<QLabel>(QStringLiteral("lblVersion"))->text(), "Korvex PinByPin v. 4.7.0");
     for (int lang : {kLanguageEnglish, kLanguageSpanish}) {
         controller.SetLanguage(lang);  // the tick follows the hub
         Tick();

@@ -16,8 +16,14 @@ World::~World() {
     EndChild(hub_);
 }
 
-bool World::Start(QString* why) {
-    if (!PrivateBus::Start(why)) return false;
+bool World::Start(QString* why) { return PrivateBus::Start(why) && StartHub(why); }
+
+void World::KillHub() {
+    hub_.kill();
+    hub_.waitForFinished(10000);
+}
+
+bool World::StartHub(QString* why) {
     hub_.setProcessEnvironment(Environment());
     hub_.setStandardOutputFile(QProcess::nullDevice());
     hub_.setProcessChannelMode(QProcess::ForwardedErrorChannel);

@@ -337,6 +337,18 @@ TEST_F(MotionTest, StoredPositionIsWhereTheMotorEnds) {
     ASSERT_TRUE(hw->SetNewPosition(10));
     EXPECT_EQ(stored(), "400");
     EXPECT_EQ(controller.Stepper(kPort).position, 400);
+
+    // A reconnection in the middle of a move loads the last polled count, which ends the move
+    // there: the stored count follows, not the target of the move it ended.
+    angle = 90;
+    hw->GotoAngle(angle);
+    clock.AdvanceMs(2000);
+    Poll();
+    ASSERT_TRUE(state.moving);
+    const int32_t polled = state.stepCount;
+    hw->ConfigureController();
+    EXPECT_EQ(stored(), std::to_string(polled));
+    EXPECT_EQ(controller.Stepper(kPort).position, polled);
 }
 
 TEST_F(MotionTest, PollControllerNoticesAMoveStartedElsewhere) {

@@ -21,6 +21,10 @@ class World : public PrivateBus {
 
     // Starts the bus and the hub; false with the reason in *why.
     bool Start(QString* why);
+    // Kills the hub (SIGKILL, a crash) and waits for its end.
+    void KillHub();
+    // Starts a hub again after KillHub (a fresh simulated controller); false with the reason.
+    bool StartHub(QString* why);
 
     // `korvex-hub ctl words...`.
     ToolRun Ctl(const QStringList& words) const;
