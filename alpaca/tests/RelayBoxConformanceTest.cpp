@@ -149,7 +149,9 @@ TEST_P(RelayBoxConformanceTest, DomeIsAShutterMovedByTheScripts) {
     ALPACA_OK(g.Do(dome, "closeshutter"));
     ASSERT_TRUE(endStop(0, false));
     ASSERT_TRUE(status(3)) << "closing";
-    EXPECT_EQ(g.Member(dome, "slewing")["Value"], true);
+    // Status script runs started before the end stop moved may still store the old state;
+    // the runs after it agree.
+    EXPECT_TRUE(WaitForValue(g, dome, "slewing", [](const Json& v) { return v == true; }));
     EXPECT_EQ(g.HubState()["relays"][b.port][1], true);
     ASSERT_TRUE(endStop(1, true));
     ASSERT_TRUE(status(1)) << "closed at the closed end stop";
@@ -158,7 +160,9 @@ TEST_P(RelayBoxConformanceTest, DomeIsAShutterMovedByTheScripts) {
     ALPACA_OK(g.Do(dome, "openshutter"));
     ASSERT_TRUE(endStop(1, false));
     ASSERT_TRUE(status(2)) << "opening";
-    EXPECT_EQ(g.Member(dome, "slewing")["Value"], true);
+    // Status script runs started before the end stop moved may still store the old state;
+    // the runs after it agree.
+    EXPECT_TRUE(WaitForValue(g, dome, "slewing", [](const Json& v) { return v == true; }));
     EXPECT_EQ(g.HubState()["relays"][b.port][0], true);
     ASSERT_TRUE(endStop(0, true));
     ASSERT_TRUE(status(0)) << "open";
