@@ -65,7 +65,8 @@ bool ComClient::Invoke(const QString& kind, const QString& member, const QVarian
     QDBusMessage call = QDBusMessage::createMethodCall(
         server_, path_, QStringLiteral("org.korvex.Dispatch"), QStringLiteral("Invoke"));
     call << kind << member << QVariant(args);
-    const QDBusMessage reply = bus_.call(call, QDBus::Block, kNoTimeout);
+    const QDBusMessage reply =
+        bus_.call(call, QDBus::Block, invokeTimeoutMs_ < 0 ? kNoTimeout : invokeTimeoutMs_);
     if (!Check(reply, failure)) return false;
     *result = reply.arguments().isEmpty() ? QVariant() : DecodeResult(reply.arguments().first());
     return true;

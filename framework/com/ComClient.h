@@ -28,6 +28,10 @@ class ComClient {
                 QVariant* result, ClientFailure* failure);
     bool Release(ClientFailure* failure);
 
+    // Longest wait for an Invoke's answer; none by default (a member may open a dialog). A
+    // client that must answer its own callers in bounded time sets one.
+    void SetInvokeTimeout(int milliseconds) { invokeTimeoutMs_ = milliseconds; }
+
   private:
     bool Check(const QDBusMessage& reply, ClientFailure* failure) const;
 
@@ -35,6 +39,7 @@ class ComClient {
     QString progId_;
     QString server_;  // unique bus name of the serving process
     QString path_;
+    int invokeTimeoutMs_ = -1;  // -1: no limit
 };
 
 }  // namespace korvex::com

@@ -1,0 +1,28 @@
+#include "alpaca/devices/FilterWheel.h"
+
+namespace korvex::alpaca {
+namespace {
+
+using wire::Outcome;
+using wire::ParamType;
+using wire::Verb;
+namespace err = wire::err;
+
+}  // namespace
+
+FilterWheel::FilterWheel(DeviceInfo info, PortGuard& ports) : Device(std::move(info), ports) {
+    AddGet("focusoffsets", [this](const Args&) { return Forward("get", "FocusOffsets"); });
+    AddGet("names", [this](const Args&) { return Forward("get", "Names"); });
+    AddGet("position", [this](const Args&) { return Forward("get", "Position"); });
+    Add("position", Verb::Put, {{"Position", ParamType::Int32}}, [this](const Args& a) {
+        // The driver's slot number is 16-bit: a wider number is out of range, not an overflow.
+        const int32_t slot = ArgInt(a, 0);
+        if (slot < 0 || slot > 32767) {
+            return Outcome::Error(err::InvalidValue,
+                                  "Position " + std::to_string(slot) + " is not a slot");
+        }
+        return Forward("let", "Position", {slot});
+    });
+}
+
+}  // namespace korvex::alpaca

@@ -1,0 +1,83 @@
+#include "alpaca/devices/Rotator.h"
+
+#include <cmath>
+
+namespace korvex::alpaca {
+namespace {
+
+using wire::Outcome;
+using wire::ParamType;
+using wire::Verb;
+namespace err = wire::err;
+
+std::optional<Outcome> AngleRefused(const char* member, double angle) {
+    if (angle >= 0 && angle < 360) return std::nullopt;
+    return Outcome::Error(err::InvalidValue, std::string(member) + ": " + wire::Json(angle).dump() +
+                                                 " is outside 0 to 359.999 degrees");
+}
+
+}  // namespace
+
+double Normalized(double angle) {
+    double r = std::fmod(angle, 360.0);
+    if (r < 0) r += 360.0;
+    if (r >= 360.0) r = 0;
+    return r;
+}
+
+Rotator::Rotator(DeviceInfo info, PortGuard& ports) : Device(std::move(info), ports) {
+    AddGet("canreverse", [](const Args&) { return Outcome::Of(true); });
+    AddGet("ismoving", [this](const Args&) { return Forward("get", "IsMoving"); });
+    AddGet("mechanicalposition", [this](const Args&) {
+        Outcome error;
+        const std::optional<double> angle = Mechanical("Position", &error);
+        return angle ? Outcome::Of(Normalized(*angle)) : error;
+    });
+    AddGet("position", [this](const Args&) {
+        Outcome error;
+        const std::optional<double> angle = Mechanical("Position", &error);
+        return angle ? Outcome::Of(Normalized(*angle + offset_)) : error;
+    });
+    AddGet("targetposition", [this](const Args&) {
+        Outcome error;
+        const std::optional<double> angle = Mechanical("TargetPosition", &error);
+        return angle ? Outcome::Of(Normalized(*angle + offset_)) : error;
+    });
+    AddGet("reverse", [this](const Args&) { return Forward("get", "Reverse"); });
+    Add("reverse", Verb::Put, {{"Reverse", ParamType::Bool}},
+        [this](const Args& a) { return Forward("let", "Reverse", {ArgBool(a, 0)}); });
+    AddGet("stepsize", [this](const Args&) { return Forward("get", "StepSize"); });
+    Add("halt", Verb::Put, {}, [this](const Args&) { return Forward("call", "Halt"); });
+    Add("move", Verb::Put, {{"Position", ParamType::Double}}, [this](const Args& a) {
+        // Relative to the current angle; the driver brings the target into 0..360.
+        return Forward("call", "Move", {ArgDouble(a, 0)});
+    });
+    Add("moveabsolute", Verb::Put, {{"Position", ParamType::Double}}, [this](const Args& a) {
+        if (auto refused = AngleRefused("MoveAbsolute", ArgDouble(a, 0))) return *refused;
+        return MoveTo(Normalized(ArgDouble(a, 0) - offset_));
+    });
+    Add("movemechanical", Verb::Put, {{"Position", ParamType::Double}}, [this](const Args& a) {
+        if (auto refused = AngleRefused("MoveMechanical", ArgDouble(a, 0))) return *refused;
+        return MoveTo(ArgDouble(a, 0));
+    });
+    Add("sync", Verb::Put, {{"Position", ParamType::Double}}, [this](const Args& a) {
+        if (auto refused = AngleRefused("Sync", ArgDouble(a, 0))) return *refused;
+        Outcome error;
+        // The driver raises its not-connected error here, as for a move.
+        if (!Call("get", "IsMoving", {}, &error)) return error;
+        const std::optional<double> angle = Mechanical("Position", &error);
+        if (!angle) return error;
+        offset_ = ArgDouble(a, 0) - Normalized(*angle);
+        return Outcome::Done();
+    });
+}
+
+std::optional<double> Rotator::Mechanical(const char* member, Outcome* error) {
+    const std::optional<QVariant> value = Call("get", member, {}, error);
+    if (!value) return std::nullopt;
+    return ToJson(*value).get<double>();
+}
+
+Outcome Rotator::MoveTo(double mechanical) { return Forward("call", "MoveAbsolute", {mechanical}); }
+
+}  // namespace korvex::alpaca
