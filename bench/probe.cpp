@@ -6,6 +6,7 @@
 //                                    "get IsMoving"; prints the milliseconds; CMD keeps running
 // Exit status 0 when measured, 2 otherwise (message on standard error).
 #include <dbus/dbus.h>
+#include <fcntl.h>
 #include <spawn.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -124,7 +125,14 @@ int Spawn(DBusConnection* bus, const char* progId, char** argv) {
     if (dbus_error_is_set(&err)) return Fail("AddMatch", &err);
     const double t0 = NowUs();
     pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv, environ) != 0) return Fail("spawn");
+    // The program keeps running after the probe: it must not hold the caller's output open.
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
+    const int spawned = posix_spawn(&pid, argv[0], &files, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&files);
+    if (spawned != 0) return Fail("spawn");
     // The name appears when the program serves it.
     bool owned = false;
     while (!owned) {

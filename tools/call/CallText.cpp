@@ -304,7 +304,7 @@ std::string NumberText(double d) {
     } else {
         plain = "0." + std::string(-exponent - 1, '0') + digits;
     }
-    char expText[8];
+    char expText[16];
     std::snprintf(expText, sizeof expText, "e%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
     std::string scientific = digits.substr(0, 1);
     if (count > 1) scientific += '.' + digits.substr(1);
