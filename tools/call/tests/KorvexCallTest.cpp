@@ -152,7 +152,9 @@ TEST_F(KorvexCallTest, ArrayArgumentsReachTheServerAsArrays) {
         const CallRun r = Device(c.op);
         EXPECT_EQ(r.exitCode, c.exitCode) << r.err.toStdString();
         EXPECT_EQ(r.out, QString::fromLatin1(c.out));
-        if (c.exitCode == 1) EXPECT_TRUE(r.err.startsWith(QStringLiteral("0x80020005 ")));
+        if (c.exitCode == 1) {
+            EXPECT_TRUE(r.err.startsWith(QStringLiteral("0x80020005 "))) << r.err.toStdString();
+        }
     }
     const CallRun r = Call({QStringLiteral("KorvexTest.Device")},
                            "call Sum [1, 2.5 , \"x\"]\n"
