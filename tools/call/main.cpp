@@ -7,23 +7,20 @@
 //   "let Reverse True"), all on one object, and answers each line at once with
 //   "ok <json>" or "error 0x........ source: description". Empty lines and lines starting
 //   with # are skipped. Double quotes group words into one text argument.
-// Arguments are typed from their text (True/False, integers, decimals, nan and inf, else text);
-// the server converts them to the member's parameter types.
+// Arguments are typed from their text (True/False, integers, decimals, nan and inf, [a,b,...]
+// arrays, else text); the server converts them to the member's parameter types.
 // Exit status: 0 done; 1 the server raised an error (one-shot mode; on standard error as
 // "0x80040402 source: description"); 2 anything else (usage, no such ProgID, bus failure).
-#include <QCoreApplication>
-#include <QDBusConnection>
+// A plain libdbus client: no toolkit start-up between the command and its answer.
 #include <cstdio>
 #include <iostream>
 #include <string>
+#include <vector>
 
-#include "framework/com/ComClient.h"
-#include "framework/com/ComError.h"
+#include "tools/call/CallClient.h"
 #include "tools/call/CallText.h"
 
-using korvex::KorvexError;
-using korvex::com::ClientFailure;
-using korvex::com::ComClient;
+using namespace korvex::call;
 
 namespace {
 
@@ -33,110 +30,112 @@ constexpr int kOtherFailure = 2;
 constexpr uint32_t kBadLine = 0x80070057;     // E_INVALIDARG
 constexpr uint32_t kBusFailure = 0x80004005;  // E_FAIL
 
-void Write(FILE* stream, const QString& text) {
-    const QByteArray bytes = text.toUtf8();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
+void Write(FILE* stream, const std::string& text) {
+    std::fwrite(text.data(), 1, text.size(), stream);
     std::fflush(stream);
 }
 
-bool IsKind(const QString& kind) {
-    return kind == QLatin1String("get") || kind == QLatin1String("let") ||
-           kind == QLatin1String("call");
+std::string Lower(std::string s) {
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    return s;
 }
 
+bool IsKind(const std::string& kind) { return kind == "get" || kind == "let" || kind == "call"; }
+
 int Usage() {
-    Write(stderr, QStringLiteral("usage: korvex-call PROGID get|let|call MEMBER [ARG...]\n"
-                                 "       korvex-call PROGID   (operations from standard input)\n"));
+    Write(stderr,
+          "usage: korvex-call PROGID get|let|call MEMBER [ARG...]\n"
+          "       korvex-call PROGID   (operations from standard input)\n");
     return kOtherFailure;
 }
 
-int OneShot(ComClient& client, const QString& progId, const QStringList& op) {
-    const QString kind = op[0].toLower();
-    if (!IsKind(kind) || op.size() < 2) return Usage();
-    QVariantList args;
-    for (qsizetype i = 2; i < op.size(); ++i) args << korvex::call::TypedArgument(op[i]);
+std::string FailureText(const Failure& failure) {
+    return failure.com ? DisplayText(*failure.com) : failure.message;
+}
 
-    ClientFailure failure;
+int OneShot(CallClient& client, const std::string& progId, const std::vector<std::string>& op) {
+    const std::string kind = Lower(op[0]);
+    if (!IsKind(kind) || op.size() < 2) return Usage();
+    std::vector<Value> args;
+    for (size_t i = 2; i < op.size(); ++i) args.push_back(TypedArgument(op[i]));
+
+    Failure failure;
     if (!client.Create(progId, &failure)) {
         if (failure.com) {
-            Write(stderr, korvex::com::ToDisplayText(*failure.com) + QLatin1Char('\n'));
+            Write(stderr, DisplayText(*failure.com) + '\n');
             return kComError;
         }
-        Write(stderr, QStringLiteral("korvex-call: %1\n").arg(failure.message));
+        Write(stderr, "korvex-call: " + failure.message + '\n');
         return kOtherFailure;
     }
-    QVariant result;
+    Value result;
     int status = kOk;
     if (client.Invoke(kind, op[1], args, &result, &failure)) {
-        Write(stdout, korvex::call::PlainText(result));
+        Write(stdout, PlainText(result));
     } else if (failure.com) {
-        Write(stderr, korvex::com::ToDisplayText(*failure.com) + QLatin1Char('\n'));
+        Write(stderr, DisplayText(*failure.com) + '\n');
         status = kComError;
     } else {
-        Write(stderr, QStringLiteral("korvex-call: %1\n").arg(failure.message));
+        Write(stderr, "korvex-call: " + failure.message + '\n');
         status = kOtherFailure;
     }
-    ClientFailure releaseFailure;
+    Failure releaseFailure;
     if (!client.Release(&releaseFailure) && status == kOk) {
-        Write(stderr, QStringLiteral("korvex-call: release failed: %1\n")
-                          .arg(releaseFailure.com ? korvex::com::ToDisplayText(*releaseFailure.com)
-                                                  : releaseFailure.message));
+        Write(stderr, "korvex-call: release failed: " + FailureText(releaseFailure) + '\n');
         status = kOtherFailure;
     }
     return status;
 }
 
-QString ErrorLine(uint32_t number, const QString& source, const QString& text) {
-    return QStringLiteral("error ") +
-           korvex::com::ToDisplayText(KorvexError(number, source, text)) + QLatin1Char('\n');
+std::string ErrorLine(uint32_t number, const std::string& source, const std::string& text) {
+    return "error " + DisplayText(ServerError{number, source, text}) + '\n';
 }
 
-QString Answer(ComClient& client, const QString& line) {
-    QList<korvex::call::Token> tokens;
-    QString error;
-    const QString source = QStringLiteral("korvex-call");
-    if (!korvex::call::SplitLine(line, tokens, &error)) return ErrorLine(kBadLine, source, error);
-    const QString kind = tokens.isEmpty() ? QString() : tokens[0].text.toLower();
+std::string Answer(CallClient& client, const std::string& line) {
+    std::vector<Token> tokens;
+    std::string error;
+    const std::string source = "korvex-call";
+    if (!SplitLine(line, tokens, &error)) return ErrorLine(kBadLine, source, error);
+    const std::string kind = tokens.empty() ? std::string() : Lower(tokens[0].text);
     if (tokens.size() < 2 || tokens[0].quoted || !IsKind(kind)) {
-        return ErrorLine(
-            kBadLine, source,
-            QStringLiteral("expected get|let|call MEMBER [ARG...], got: %1").arg(line));
+        return ErrorLine(kBadLine, source, "expected get|let|call MEMBER [ARG...], got: " + line);
     }
-    QVariantList args;
-    for (qsizetype i = 2; i < tokens.size(); ++i) {
-        args << (tokens[i].quoted ? QVariant(tokens[i].text)
-                                  : korvex::call::TypedArgument(tokens[i].text));
+    std::vector<Value> args;
+    for (size_t i = 2; i < tokens.size(); ++i) {
+        args.push_back(tokens[i].quoted ? Value::String(tokens[i].text)
+                                        : TypedArgument(tokens[i].text));
     }
-    QVariant result;
-    ClientFailure failure;
+    Value result;
+    Failure failure;
     if (client.Invoke(kind, tokens[1].text, args, &result, &failure)) {
-        return QStringLiteral("ok ") + korvex::call::JsonText(result) + QLatin1Char('\n');
+        return "ok " + JsonText(result) + '\n';
     }
-    if (failure.com) {
-        return QStringLiteral("error ") + korvex::com::ToDisplayText(*failure.com) +
-               QLatin1Char('\n');
-    }
+    if (failure.com) return "error " + DisplayText(*failure.com) + '\n';
     return ErrorLine(kBusFailure, source, failure.message);
 }
 
-int FromStandardInput(ComClient& client, const QString& progId) {
-    ClientFailure failure;
+std::string Trimmed(const std::string& raw) {
+    const char* blanks = " \t\r\n\v\f";
+    const size_t first = raw.find_first_not_of(blanks);
+    if (first == std::string::npos) return std::string();
+    return raw.substr(first, raw.find_last_not_of(blanks) - first + 1);
+}
+
+int FromStandardInput(CallClient& client, const std::string& progId) {
+    Failure failure;
     if (!client.Create(progId, &failure)) {
-        Write(stderr,
-              QStringLiteral("korvex-call: %1\n")
-                  .arg(failure.com ? korvex::com::ToDisplayText(*failure.com) : failure.message));
+        Write(stderr, "korvex-call: " + FailureText(failure) + '\n');
         return failure.com ? kComError : kOtherFailure;
     }
     std::string raw;
     while (std::getline(std::cin, raw)) {
-        const QString line = QString::fromUtf8(raw.data(), qsizetype(raw.size())).trimmed();
-        if (line.isEmpty() || line.startsWith(QLatin1Char('#'))) continue;
+        const std::string line = Trimmed(raw);
+        if (line.empty() || line[0] == '#') continue;
         Write(stdout, Answer(client, line));
     }
     if (!client.Release(&failure)) {
-        Write(stderr,
-              QStringLiteral("korvex-call: release failed: %1\n")
-                  .arg(failure.com ? korvex::com::ToDisplayText(*failure.com) : failure.message));
+        Write(stderr, "korvex-call: release failed: " + FailureText(failure) + '\n');
         return kOtherFailure;
     }
     return kOk;
@@ -145,10 +144,9 @@ int FromStandardInput(ComClient& client, const QString& progId) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments().mid(1);
-    if (args.isEmpty() || args[0].startsWith(QLatin1Char('-'))) return Usage();
-    ComClient client(QDBusConnection::sessionBus());
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.empty() || args[0].empty() || args[0][0] == '-') return Usage();
+    CallClient client;
     if (args.size() == 1) return FromStandardInput(client, args[0]);
-    return OneShot(client, args[0], args.mid(1));
+    return OneShot(client, args[0], std::vector<std::string>(args.begin() + 1, args.end()));
 }

@@ -7,6 +7,7 @@
 #include <string.h>
 #include <sys/epoll.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/signalfd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -94,6 +95,59 @@ Hub::~Hub() {
     if (signalFd_ >= 0) close(signalFd_);
     if (lockFd_ >= 0) close(lockFd_);
     if (reserveFd_ >= 0) close(reserveFd_);
+    // The page stays mapped: its liveness mutex is held until the process ends.
+    if (pageFd_ >= 0) close(pageFd_);
+}
+
+bool Hub::OpenStatePage() {
+    pageFd_ = memfd_create("korvex-state", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+    if (pageFd_ < 0 || ftruncate(pageFd_, kStatePageSize) != 0) return false;
+    // Sub-clients get the descriptor: none of them can resize the file under the hub.
+    fcntl(pageFd_, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL);
+    void* mem = mmap(nullptr, kStatePageSize, PROT_READ | PROT_WRITE, MAP_SHARED, pageFd_, 0);
+    if (mem == MAP_FAILED) return false;
+    page_ = new (mem) StatePage{};
+    if (!InitStatePage(*page_)) return false;
+    published_ = StateValues{};
+    published_.generation = ~0u;  // differs from anything: the first Publish writes
+    Publish();
+    return true;
+}
+
+void Hub::Publish() {
+    if (!page_) return;
+    StateValues v;
+    v.linkUp = controller_.Plugged() ? 1 : 0;
+    v.generation = static_cast<uint32_t>(controller_.ConnectCount());
+    v.language = controller_.Language();
+    v.commMethod = controller_.CommMethod();
+    v.firmware = controller_.FirmwareVersion();
+    for (const sim::FailureRule& rule : controller_.Failures()) {
+        const auto op = static_cast<int32_t>(rule.op);
+        if (op >= 0 && op < 64) v.failing |= uint64_t{1} << op;
+    }
+    if (v == published_) return;
+    WriteState(*page_, v);
+    published_ = v;
+}
+
+void Hub::SendStatePage(Client& client) {
+    Reply rep{pageFd_ >= 0 ? 0 : -1, 0};
+    iovec iov{&rep, sizeof rep};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+    msghdr msg{};
+    msg.msg_iov = &iov;
+    msg.msg_iovlen = 1;
+    if (pageFd_ >= 0) {
+        msg.msg_control = control;
+        msg.msg_controllen = sizeof control;
+        cmsghdr* cm = CMSG_FIRSTHDR(&msg);
+        cm->cmsg_level = SOL_SOCKET;
+        cm->cmsg_type = SCM_RIGHTS;
+        cm->cmsg_len = CMSG_LEN(sizeof(int));
+        memcpy(CMSG_DATA(cm), &pageFd_, sizeof(int));
+    }
+    if (sendmsg(client.fd, &msg, MSG_DONTWAIT | MSG_NOSIGNAL) != sizeof rep) Drop(client.fd);
 }
 
 int Hub::Open() {
@@ -153,6 +207,10 @@ int Hub::Open() {
         return -1;
     }
     reserveFd_ = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (!OpenStatePage()) {
+        fprintf(stderr, "korvex-hub: cannot create the state page: %s\n", strerror(errno));
+        return -1;
+    }
     epoll_event ev{};
     ev.events = EPOLLIN;
     ev.data.fd = listenFd_;
@@ -185,6 +243,7 @@ int Hub::Run() {
             if (it == clients_.end()) continue;  // dropped earlier in this batch
             if (events[i].events & EPOLLIN) {
                 Serve(it->second);
+                Publish();  // before any other client reads the page
             } else {
                 Drop(fd);
             }
@@ -261,6 +320,10 @@ void Hub::Serve(Client& client) {
     if (op != kOpCtl && n == static_cast<ssize_t>(sizeof(Request))) {
         Request req;
         memcpy(&req, buffer_.data(), sizeof req);
+        if (req.op == kOpStatePage) {
+            SendStatePage(client);
+            return;
+        }
         const Reply rep = Handle(client, req);
         // A client that does not read its replies is broken; it loses its connection.
         if (send(client.fd, &rep, sizeof rep, MSG_DONTWAIT | MSG_NOSIGNAL) != sizeof rep) {
@@ -357,6 +420,7 @@ Reply Hub::Handle(Client& client, const Request& r) {
                 client.watch.See(c);
             }
             rep.rc = 0;
+            rep.out = static_cast<int32_t>(client.watch.Seen());
             break;
         case static_cast<int32_t>(Op::TKLSubClose):
             if (!c.ConsumeFailure(Op::TKLSubClose)) client.open = false;
@@ -367,7 +431,9 @@ Reply Hub::Handle(Client& client, const Request& r) {
             rep.rc = 0;
             break;
         case static_cast<int32_t>(Op::TKLSubCheckComms):
+            if (r.b == kWatchFromClient) client.watch.SetSeen(static_cast<uint32_t>(r.a));
             rep.rc = c.ConsumeFailure(Op::TKLSubCheckComms) ? -1 : client.watch.Check(c);
+            rep.out = static_cast<int32_t>(client.watch.Seen());
             break;
         case static_cast<int32_t>(Op::TKLGetLanguage):
             rep.rc = c.TKLGetLanguage();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "korvex/hub/protocol.h"
+#include "korvex/hub/state_page.h"
 #include "korvex/sim/controller.h"
 
 namespace korvex::hub {
@@ -63,6 +64,11 @@ class Hub {
     int32_t Claim(Client& client, int32_t port, int32_t kind);
     void Release(Client& client);
     bool HeldByAnother(const Client& client, int32_t port) const;
+    // Creates the state page (before the socket is served).
+    bool OpenStatePage();
+    // Writes the controller's link-level values into the state page when they changed.
+    void Publish();
+    void SendStatePage(Client& client);
 
     std::string instance_;
     sim::Controller& controller_;
@@ -78,6 +84,9 @@ class Hub {
     std::unordered_map<int, Client> clients_;
     std::array<int, sim::kPorts> slotOwner_{-1, -1, -1};  // fd of the client holding each slot
     std::vector<char> buffer_;
+    int pageFd_ = -1;
+    StatePage* page_ = nullptr;
+    StateValues published_;
 };
 
 }  // namespace korvex::hub

@@ -1,15 +1,19 @@
 #include "link_client.h"
 
 #include <errno.h>
+#include <poll.h>
 #include <pthread.h>
 #include <stdio.h>
 #include <string.h>
+#include <sys/inotify.h>
+#include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <sys/un.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <new>
 
 #include "korvex/paths.h"
@@ -72,6 +76,38 @@ int LinkClient::Connect(const std::string& instance) {
     return fd;
 }
 
+int LinkClient::ConnectWaiting(const std::string& instance, int64_t deadlineMs) {
+    const std::string path = paths::HubSocket(instance);
+    const std::string dir = path.substr(0, path.rfind('/'));
+    // Watching before the first attempt: a socket made between the attempt and the wait is
+    // still seen.
+    const int watch = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    if (watch >= 0 && inotify_add_watch(watch, dir.c_str(), IN_CREATE | IN_MOVED_TO) < 0) {
+        close(watch);
+    }
+    int fd;
+    while ((fd = Connect(instance)) < 0) {
+        const int64_t left = deadlineMs - NowMs();
+        if (left <= 0) break;
+        // No socket yet: sleep until one is made. A socket that refuses is a hub between bind
+        // and listen, or one that was killed: look again soon.
+        const bool present = access(path.c_str(), F_OK) == 0;
+        const int waitMs = static_cast<int>(std::min<int64_t>(left, present ? 5 : 100));
+        if (watch < 0) {
+            SleepMs(std::min(waitMs, 5));
+            continue;
+        }
+        pollfd p{watch, POLLIN, 0};
+        if (poll(&p, 1, waitMs) > 0) {
+            char events[4096];
+            while (read(watch, events, sizeof events) > 0) {
+            }
+        }
+    }
+    if (watch >= 0) close(watch);
+    return fd;
+}
+
 // Hot path: one send and one receive, no allocation.
 bool LinkClient::RoundTrip(int fd, const hub::Request& req, hub::Reply& rep, bool& timedOut) {
     timedOut = false;
@@ -97,6 +133,68 @@ void LinkClient::Drop() {
     if (fd_ >= 0) close(fd_);
     fd_ = -1;
     connected_.clear();
+    if (page_) munmap(const_cast<hub::StatePage*>(page_), hub::kStatePageSize);
+    page_ = nullptr;
+}
+
+void LinkClient::MapStatePage() {
+    if (page_) munmap(const_cast<hub::StatePage*>(page_), hub::kStatePageSize);
+    page_ = nullptr;
+    const hub::Request req{hub::kOpStatePage, 0, 0, 0};
+    ssize_t n;
+    do {
+        n = send(fd_, &req, sizeof req, MSG_NOSIGNAL);
+    } while (n < 0 && errno == EINTR);
+    if (n != static_cast<ssize_t>(sizeof req)) {
+        Drop();
+        return;
+    }
+    hub::Reply rep{};
+    iovec iov{&rep, sizeof rep};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))];
+    msghdr msg{};
+    msg.msg_iov = &iov;
+    msg.msg_iovlen = 1;
+    msg.msg_control = control;
+    msg.msg_controllen = sizeof control;
+    do {
+        n = recvmsg(fd_, &msg, MSG_CMSG_CLOEXEC);
+    } while (n < 0 && errno == EINTR);
+    if (n != static_cast<ssize_t>(sizeof rep)) {
+        Drop();
+        return;
+    }
+    int pageFd = -1;
+    for (cmsghdr* cm = CMSG_FIRSTHDR(&msg); cm; cm = CMSG_NXTHDR(&msg, cm)) {
+        if (cm->cmsg_level == SOL_SOCKET && cm->cmsg_type == SCM_RIGHTS &&
+            cm->cmsg_len == CMSG_LEN(sizeof(int))) {
+            memcpy(&pageFd, CMSG_DATA(cm), sizeof pageFd);
+        }
+    }
+    if (pageFd < 0) return;  // calls go to the hub
+    void* mem = rep.rc == 0 ? mmap(nullptr, hub::kStatePageSize, PROT_READ, MAP_SHARED, pageFd, 0)
+                            : MAP_FAILED;
+    close(pageFd);
+    if (mem == MAP_FAILED) return;
+    page_ = static_cast<const hub::StatePage*>(mem);
+    if (page_->magic != hub::StatePage::kMagic) {
+        munmap(mem, hub::kStatePageSize);
+        page_ = nullptr;
+    }
+}
+
+bool LinkClient::FromPage(Op op, hub::StateValues& v) {
+    if (!page_ || fd_ < 0) return false;
+    switch (hub::ReadState(*page_, v)) {
+        case hub::ReadResult::Ok:
+            return !v.Failing(OpCode(op));
+        case hub::ReadResult::WriterGone:
+            Drop();  // the connection is as dead as the hub: the call re-joins or fails fast
+            return false;
+        case hub::ReadResult::Busy:
+            return false;
+    }
+    return false;
 }
 
 bool LinkClient::EnsureConnected() {
@@ -120,11 +218,19 @@ bool LinkClient::EnsureConnected() {
     }
     fd_ = fd;
     connected_ = instance;
-    return true;
+    if (claimed_) {
+        seen_ = 0;  // the claim reset the hub's watch: the next check reports the connection
+        MapStatePage();
+    }
+    return fd_ >= 0;
 }
 
 bool LinkClient::Call(const hub::Request& req, hub::Reply& rep) {
     std::lock_guard<std::mutex> lock(mu_);
+    return CallLocked(req, rep);
+}
+
+bool LinkClient::CallLocked(const hub::Request& req, hub::Reply& rep) {
     if (fd_ < 0 && !EnsureConnected()) return false;
     bool timedOut = false;
     if (RoundTrip(fd_, req, rep, timedOut)) return true;
@@ -148,17 +254,10 @@ int32_t LinkClient::Join(int32_t port, int32_t kind, const char* name) {
     instance_ = name;
     claimed_ = false;
     if (fd_ < 0) {
-        const int64_t deadline = NowMs() + kJoinWaitMs;
-        for (;;) {
-            const int fd = Connect(instance_);
-            if (fd >= 0) {
-                fd_ = fd;
-                connected_ = instance_;
-                break;
-            }
-            if (NowMs() >= deadline) return kJoinNoHub;
-            SleepMs(25);
-        }
+        const int fd = ConnectWaiting(instance_, NowMs() + kJoinWaitMs);
+        if (fd < 0) return kJoinNoHub;
+        fd_ = fd;
+        connected_ = instance_;
     }
     hub::Reply rep{};
     bool timedOut = false;
@@ -170,6 +269,8 @@ int32_t LinkClient::Join(int32_t port, int32_t kind, const char* name) {
         claimed_ = true;
         port_ = port;
         kind_ = kind;
+        seen_ = 0;
+        MapStatePage();
     }
     return rep.rc;
 }
@@ -185,6 +286,8 @@ void LinkClient::Leave() {
 
 int32_t LinkClient::HubPresent() {
     std::lock_guard<std::mutex> lock(mu_);
+    hub::StateValues v;
+    if (FromPage(Op::TKLMainIsPresent, v)) return 1;
     hub::Reply rep{};
     bool timedOut = false;
     const hub::Request ping{hub::kOpPing, 0, 0, 0};
@@ -217,24 +320,68 @@ void LinkClient::ReportRefusedFolder(const std::string& problem) {
     store::AppendTrace(text.c_str());
 }
 
-int32_t LinkClient::CachedLanguage() {
+int32_t LinkClient::CommIsUp() {
     std::lock_guard<std::mutex> lock(mu_);
-    return language_;
+    hub::StateValues v;
+    if (FromPage(Op::TKLCommIsUp, v)) return v.linkUp ? -1 : 0;
+    hub::Reply rep{};
+    return CallLocked(hub::Request{OpCode(Op::TKLCommIsUp), 0, 0, 0}, rep) ? rep.rc : 0;
 }
 
-int32_t LinkClient::CachedCommMethod() {
+int32_t LinkClient::CheckComms() {
     std::lock_guard<std::mutex> lock(mu_);
-    return commMethod_;
+    hub::StateValues v;
+    if (FromPage(Op::TKLSubCheckComms, v)) {
+        if (!v.linkUp) return -1;
+        if (v.generation == seen_) return 0;
+        seen_ = v.generation;
+        return 1;
+    }
+    // Connected first: a re-join resets what was seen, and the request carries it.
+    if (fd_ < 0 && !EnsureConnected()) return -1;
+    hub::Reply rep{};
+    const hub::Request req{OpCode(Op::TKLSubCheckComms), 0, static_cast<int32_t>(seen_),
+                           hub::kWatchFromClient};
+    if (!CallLocked(req, rep)) return -1;
+    seen_ = static_cast<uint32_t>(rep.out);
+    return rep.rc;
 }
 
-void LinkClient::RememberLanguage(int32_t id) {
+void LinkClient::SubOpen() {
     std::lock_guard<std::mutex> lock(mu_);
-    language_ = id;
+    hub::Reply rep{};
+    // The hub takes a connection already up as seen; the reply says what it took.
+    if (CallLocked(hub::Request{OpCode(Op::TKLSubOpen), 0, 0, 0}, rep) && rep.rc == 0) {
+        seen_ = static_cast<uint32_t>(rep.out);
+    }
 }
 
-void LinkClient::RememberCommMethod(int32_t method) {
+int32_t LinkClient::Language() {
     std::lock_guard<std::mutex> lock(mu_);
-    commMethod_ = method;
+    hub::StateValues v;
+    if (FromPage(Op::TKLGetLanguage, v)) return language_ = v.language;
+    hub::Reply rep{};
+    if (!CallLocked(hub::Request{OpCode(Op::TKLGetLanguage), 0, 0, 0}, rep)) return language_;
+    if (rep.rc > 0) language_ = rep.rc;
+    return rep.rc;
+}
+
+int32_t LinkClient::CommMethod() {
+    std::lock_guard<std::mutex> lock(mu_);
+    hub::StateValues v;
+    if (FromPage(Op::TKLGetCommMethod, v)) return commMethod_ = v.commMethod;
+    hub::Reply rep{};
+    if (!CallLocked(hub::Request{OpCode(Op::TKLGetCommMethod), 0, 0, 0}, rep)) return commMethod_;
+    if (rep.rc >= 0) commMethod_ = rep.rc;
+    return rep.rc;
+}
+
+int32_t LinkClient::FirmwareVersion() {
+    std::lock_guard<std::mutex> lock(mu_);
+    hub::StateValues v;
+    if (FromPage(Op::SysGetFWVersion, v)) return v.linkUp ? v.firmware : 0;
+    hub::Reply rep{};
+    return CallLocked(hub::Request{OpCode(Op::SysGetFWVersion), 0, 0, 0}, rep) ? rep.rc : 0;
 }
 
 void LinkClient::ResetAfterFork() {
@@ -242,6 +389,9 @@ void LinkClient::ResetAfterFork() {
     new (&mu_) std::mutex;
     if (fd_ >= 0) close(fd_);  // the child's copy; the parent's connection stays
     fd_ = -1;
+    if (page_) munmap(const_cast<hub::StatePage*>(page_), hub::kStatePageSize);
+    page_ = nullptr;
+    seen_ = 0;
     connected_.clear();
     instance_.clear();
     claimed_ = false;

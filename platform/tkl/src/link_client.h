@@ -6,6 +6,10 @@
 // the connection is dropped, so a late reply can never be taken for another call's.
 // Re-joining: while joined to an instance, a call made while disconnected reconnects (at most
 // every kRetryMs, kStalledRetryMs after a timeout) and claims its slot again.
+// The state page: once joined, the link state, connection generation, language, link kind and
+// firmware come from the hub's state page (korvex/hub/state_page.h) with no round trip, as long
+// as the hub lives and no failure is injected into the operation (then the hub answers). The
+// reconnection watch of TKLSubCheckComms is kept here and handed to the hub when it answers.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +17,8 @@
 #include <string>
 
 #include "korvex/hub/protocol.h"
+#include "korvex/hub/state_page.h"
+#include "korvex/sim/op.h"
 
 namespace korvex::tkl {
 
@@ -37,11 +43,13 @@ class LinkClient {
     void Leave();
     // TKLMainIsPresent: 1 when the joined instance or the library folder's instance answers.
     int32_t HubPresent();
-    // Last language and link kind the hub reported (9 and 0 before any answer).
-    int32_t CachedLanguage();
-    int32_t CachedCommMethod();
-    void RememberLanguage(int32_t id);
-    void RememberCommMethod(int32_t method);
+    // The operations the state page serves; each falls back to a round trip.
+    int32_t CommIsUp();         // -1 up, 0 down or no hub
+    int32_t CheckComms();       // TKLSubCheckComms
+    int32_t Language();         // the hub's last answer while it is gone (9 before any)
+    int32_t CommMethod();       // likewise (0 before any)
+    int32_t FirmwareVersion();  // 0 while down or gone
+    void SubOpen();
 
     // Forgets everything in a forked child: the parent's connection is not the child's.
     void ResetAfterFork();
@@ -50,8 +58,16 @@ class LinkClient {
     LinkClient() = default;
     bool EnsureConnected();                    // mutex held
     int Connect(const std::string& instance);  // a connected socket or -1
+    // Connect, waiting until `deadlineMs` for the hub's socket to appear and listen.
+    int ConnectWaiting(const std::string& instance, int64_t deadlineMs);
     bool RoundTrip(int fd, const hub::Request& req, hub::Reply& rep, bool& timedOut);
-    void Drop();  // mutex held
+    void Drop();                                                // mutex held
+    bool CallLocked(const hub::Request& req, hub::Reply& rep);  // mutex held
+    // Maps the hub's state page after a join (mutex held; without it calls go to the hub).
+    void MapStatePage();
+    // A consistent copy of the page, false when there is none (not joined, hub gone or busy,
+    // or `op` has a failure injected). A hub found gone drops the connection. Mutex held.
+    bool FromPage(sim::Op op, hub::StateValues& v);
     void ReportRefusedFolder(const std::string& problem);
 
     std::mutex mu_;
@@ -66,6 +82,8 @@ class LinkClient {
     int32_t language_ = 9;
     int32_t commMethod_ = 0;
     std::string reported_;  // last refusal said
+    const hub::StatePage* page_ = nullptr;
+    uint32_t seen_ = 0;  // connection generation TKLSubCheckComms has reported
 };
 
 }  // namespace korvex::tkl

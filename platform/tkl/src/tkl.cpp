@@ -4,7 +4,9 @@
 // hub unreachable, controller unplugged, failure injected), -2 for a command on a port another
 // sub-client holds (the hub's answer, passed on); outputs are written only on success.
 // While the hub cannot be reached: TKLCommIsUp 0, TKLSubCheckComms -1, SysGetFWVersion 0,
-// TKLGetLanguage and TKLGetCommMethod the hub's last answer. Sends use MSG_NOSIGNAL: a hub that
+// TKLGetLanguage and TKLGetCommMethod the hub's last answer. The link state, the reconnection
+// check, language, link kind and firmware are read from the hub's state page when it has one
+// (LinkClient). Sends use MSG_NOSIGNAL: a hub that
 // vanishes never raises SIGPIPE in the driver.
 #include "tkl.h"
 
@@ -38,11 +40,7 @@ inline int32_t Read(Op op, int32_t port, int32_t a, int32_t b, int32_t* out) {
 
 }  // namespace
 
-KORVEX_TKL_EXPORT int32_t TKLCommIsUp(void) {
-    Reply rep;
-    const Request req{static_cast<int32_t>(Op::TKLCommIsUp), 0, 0, 0};
-    return LinkClient::Get().Call(req, rep) ? rep.rc : 0;
-}
+KORVEX_TKL_EXPORT int32_t TKLCommIsUp(void) { return LinkClient::Get().CommIsUp(); }
 
 KORVEX_TKL_EXPORT int32_t TKLMainIsPresent(void) { return LinkClient::Get().HubPresent(); }
 
@@ -50,43 +48,23 @@ KORVEX_TKL_EXPORT int32_t TKLSubArrives(int32_t port, int32_t kind, const char* 
     return LinkClient::Get().Join(port, kind, name);
 }
 
-KORVEX_TKL_EXPORT void TKLSubOpen(void) { Send(Op::TKLSubOpen); }
+KORVEX_TKL_EXPORT void TKLSubOpen(void) { LinkClient::Get().SubOpen(); }
 
 KORVEX_TKL_EXPORT void TKLSubClose(void) { Send(Op::TKLSubClose); }
 
 KORVEX_TKL_EXPORT void TKLSubExits(void) { LinkClient::Get().Leave(); }
 
-KORVEX_TKL_EXPORT int32_t TKLSubCheckComms(void) { return Send(Op::TKLSubCheckComms); }
+KORVEX_TKL_EXPORT int32_t TKLSubCheckComms(void) { return LinkClient::Get().CheckComms(); }
 
-KORVEX_TKL_EXPORT int32_t TKLGetLanguage(void) {
-    Reply rep;
-    LinkClient& link = LinkClient::Get();
-    if (!link.Call(Request{static_cast<int32_t>(Op::TKLGetLanguage), 0, 0, 0}, rep)) {
-        return link.CachedLanguage();
-    }
-    if (rep.rc > 0) link.RememberLanguage(rep.rc);
-    return rep.rc;
-}
+KORVEX_TKL_EXPORT int32_t TKLGetLanguage(void) { return LinkClient::Get().Language(); }
 
-KORVEX_TKL_EXPORT int32_t TKLGetCommMethod(void) {
-    Reply rep;
-    LinkClient& link = LinkClient::Get();
-    if (!link.Call(Request{static_cast<int32_t>(Op::TKLGetCommMethod), 0, 0, 0}, rep)) {
-        return link.CachedCommMethod();
-    }
-    if (rep.rc >= 0) link.RememberCommMethod(rep.rc);
-    return rep.rc;
-}
+KORVEX_TKL_EXPORT int32_t TKLGetCommMethod(void) { return LinkClient::Get().CommMethod(); }
 
 KORVEX_TKL_EXPORT void traza(const char* text) {
     if (text) korvex::store::AppendTrace(text);
 }
 
-KORVEX_TKL_EXPORT int32_t SysGetFWVersion(void) {
-    Reply rep;
-    const Request req{static_cast<int32_t>(Op::SysGetFWVersion), 0, 0, 0};
-    return LinkClient::Get().Call(req, rep) ? rep.rc : 0;
-}
+KORVEX_TKL_EXPORT int32_t SysGetFWVersion(void) { return LinkClient::Get().FirmwareVersion(); }
 
 KORVEX_TKL_EXPORT int32_t ReadFromRegHKCU(const char* path, const char* name, char* buffer,
                                           int32_t* length) {

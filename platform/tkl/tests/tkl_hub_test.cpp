@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <sstream>
@@ -236,6 +237,95 @@ TEST_F(TklHubTest, KilledHubIsRejoinedAfterRestart) {
     const std::string me = "\"pid\":" + std::to_string(getpid()) + ",\"port\":0";
     EXPECT_NE(StateOf(instance_).find(me), std::string::npos);
     EXPECT_EQ(TKLMainIsPresent(), 1);
+}
+
+// The link state, language, firmware and reconnection check come from the hub's state page: a
+// driver thread reading them while the hub changes them and is then killed sees only whole
+// values, never waits, reports each connection at most once, and re-joins the next hub.
+TEST_F(TklHubTest, StatePageReadsHoldWhileTheHubChangesAndIsKilled) {
+    Attach(0);
+    ASSERT_EQ(TKLSubCheckComms(), 1);
+    std::atomic<bool> stop{false};
+    std::atomic<bool> hubGone{false};
+    int64_t slowest = 0, reconnections = 0, oddValues = 0, afterDeath = 0;
+    std::thread driver([&] {
+        while (!stop) {
+            const bool gone = hubGone.load();
+            int32_t up = 0, comms = 0, language = 0, firmware = 0;
+            const int64_t took = Timed([&] {
+                up = TKLCommIsUp();
+                comms = TKLSubCheckComms();
+                language = TKLGetLanguage();
+                firmware = SysGetFWVersion();
+            });
+            slowest = std::max(slowest, took);
+            if (comms == 1) ++reconnections;
+            if ((up != 0 && up != -1) || (language != 9 && language != 3082) ||
+                (firmware != 0 && firmware != 1250 && firmware != 1251)) {
+                ++oddValues;
+            }
+            if (gone && (up != 0 || comms >= 0 || firmware != 0)) ++afterDeath;
+        }
+    });
+    const int kPlugs = 5;
+    for (int i = 0; i < kPlugs; ++i) {
+        CtlOk({"language", i % 2 ? "9" : "3082"});
+        CtlOk({"firmware", i % 2 ? "1250" : "1251"});
+        CtlOk({"unplug"});
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        CtlOk({"plug"});
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    hub_->Signal(SIGKILL);
+    hub_->Wait();
+    hubGone = true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    stop = true;
+    driver.join();
+    EXPECT_EQ(oddValues, 0);
+    EXPECT_EQ(afterDeath, 0) << "a value of the killed hub was still served";
+    EXPECT_GE(reconnections, 1);
+    EXPECT_LE(reconnections, kPlugs) << "a connection was reported more than once";
+    EXPECT_LT(slowest, 100) << "reads must not stall";
+
+    hub_ = std::make_unique<HubProcess>(instance_);
+    ASSERT_TRUE(hub_->Start());
+    int32_t rc = -1;
+    ASSERT_TRUE(WaitFor([&] { return (rc = TKLSubCheckComms()) >= 0; }, 3000));
+    EXPECT_EQ(rc, 1);
+    EXPECT_EQ(TKLSubCheckComms(), 0);
+    EXPECT_EQ(TKLCommIsUp(), -1);
+    EXPECT_EQ(TKLGetLanguage(), 9);
+    CtlOk({"unplug"});
+    EXPECT_EQ(TKLCommIsUp(), 0);
+    EXPECT_LT(TKLSubCheckComms(), 0);
+    CtlOk({"plug"});
+    EXPECT_EQ(TKLSubCheckComms(), 1);
+    EXPECT_EQ(TKLSubCheckComms(), 0);
+}
+
+// An injected failure of an operation the page serves is answered by the hub, and the
+// reconnection watch stays one: no connection is reported twice across the two paths.
+TEST_F(TklHubTest, InjectedCheckFailuresKeepTheWatchWhole) {
+    Attach(0);
+    ASSERT_EQ(TKLSubCheckComms(), 1);
+    CtlOk({"fail", "TKLSubCheckComms", "times=2"});
+    EXPECT_LT(TKLSubCheckComms(), 0);
+    CtlOk({"unplug"});
+    CtlOk({"plug"});
+    EXPECT_LT(TKLSubCheckComms(), 0);  // the second failure
+    EXPECT_EQ(TKLSubCheckComms(), 1);  // the plug, once
+    EXPECT_EQ(TKLSubCheckComms(), 0);
+    CtlOk({"fail", "TKLSubCheckComms", "port=1"});  // matches no call: the hub answers
+    EXPECT_EQ(TKLSubCheckComms(), 0);
+    CtlOk({"unplug"});
+    CtlOk({"plug"});
+    EXPECT_EQ(TKLSubCheckComms(), 1);
+    CtlOk({"clear"});
+    EXPECT_EQ(TKLSubCheckComms(), 0);
+    CtlOk({"fail", "SysGetFWVersion", "times=1"});
+    EXPECT_EQ(SysGetFWVersion(), -1);
+    EXPECT_EQ(SysGetFWVersion(), 1250);
 }
 
 TEST_F(TklHubTest, StoppedHubMakesCallsTimeOut) {

@@ -130,6 +130,45 @@ TEST_F(KorvexCallTest, OneShotErrorsGoToStandardErrorWithTheirExitStatus) {
     EXPECT_EQ(Device({"get", "Position"}).out, QStringLiteral("0\n"));
 }
 
+// Array arguments, one shot and on standard input: elements typed by their text and converted
+// by the server; a bad element is the server's type error.
+TEST_F(KorvexCallTest, ArrayArgumentsReachTheServerAsArrays) {
+    ASSERT_TRUE(StartServer({}));
+    struct Case {
+        QStringList op;
+        int exitCode;
+        const char* out;
+    };
+    const Case cases[] = {
+        {{"call", "Sum", "[1.5,2,-0.5]"}, 0, "3\n"},
+        {{"call", "Sum", "[ 4 ]"}, 0, "4\n"},
+        {{"call", "Sum", "[]"}, 0, "0\n"},
+        {{"call", "Flags", "[True,false,1,TRUE]"}, 0, "3\n"},
+        {{"call", "Sum", "[1,abc]"}, 1, ""},
+        {{"call", "Sum", "7"}, 1, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.op.join(' ').toStdString());
+        const CallRun r = Device(c.op);
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.err.toStdString();
+        EXPECT_EQ(r.out, QString::fromLatin1(c.out));
+        if (c.exitCode == 1) {
+            EXPECT_TRUE(r.err.startsWith(QStringLiteral("0x80020005 "))) << r.err.toStdString();
+        }
+    }
+    const CallRun r = Call({QStringLiteral("KorvexTest.Device")},
+                           "call Sum [1, 2.5 , \"x\"]\n"
+                           "call Sum [1, 2.5]\n"
+                           "call Echo \"[1, 2]\"\n"
+                           "call Flags [true, \"0\"]\n");
+    const QStringList lines = r.out.split('\n');
+    ASSERT_EQ(lines.size(), 5) << r.out.toStdString();
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("error 0x80020005 "))) << lines[0].toStdString();
+    EXPECT_EQ(lines[1], QStringLiteral("ok 3.5"));
+    EXPECT_EQ(lines[2], QStringLiteral("ok \"[1, 2]\""));
+    EXPECT_TRUE(lines[3].startsWith(QStringLiteral("error 0x80020005 "))) << lines[3].toStdString();
+}
+
 TEST_F(KorvexCallTest, OneShotStartsARegisteredProgramThatIsNotRunning) {
     QProcess reg;
     reg.setProcessEnvironment(bus->Environment());

@@ -76,6 +76,10 @@ class ConnectionWatch {
     void See(Hardware& hw) {
         if (hw.LinkUp()) seen_ = hw.ConnectCount();
     }
+    // The connection count last reported or taken in; a sub-client that keeps the watch itself
+    // hands its own back with SetSeen.
+    uint64_t Seen() const { return seen_; }
+    void SetSeen(uint64_t seen) { seen_ = seen; }
 
   private:
     uint64_t seen_ = 0;
