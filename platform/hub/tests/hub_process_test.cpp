@@ -18,9 +18,10 @@
 
 #include "korvex/hub/protocol.h"
 #include "korvex/paths.h"
-#include "korvex/testing/TempHome.h"
 
 namespace korvex::test {
+
+using korvex::testing::WaitUntil;
 namespace {
 
 bool Exists(const std::string& path) {
@@ -284,7 +285,7 @@ TEST(HubProgram, OutOfDescriptorsTheHubWaitsInsteadOfSpinning) {
     // Once descriptors are free again, waiting connections are served.
     for (size_t i = 1; i < fds.size(); ++i) close(fds[i]);
     fds.resize(1);
-    EXPECT_TRUE(WaitFor(
+    EXPECT_TRUE(WaitUntil(
         [] {
             const int fd = Connect("FdMutex");
             const bool answered = fd >= 0 && Ping(fd);
@@ -334,9 +335,3 @@ TEST(HubProgram, GarbageOnTheSocketOnlyCostsThatConnection) {
 
 }  // namespace
 }  // namespace korvex::test
-
-int main(int argc, char** argv) {
-    ::testing::InitGoogleTest(&argc, argv);
-    ::testing::AddGlobalTestEnvironment(new korvex::testing::TempHomeEnvironment);
-    return RUN_ALL_TESTS();
-}

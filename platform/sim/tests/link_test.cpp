@@ -7,7 +7,6 @@
 #include <string>
 
 #include "korvex/paths.h"
-#include "korvex/testing/TempHome.h"
 
 namespace korvex::sim {
 namespace {
@@ -175,9 +174,3 @@ TEST_F(LinkTest, RebindingMovesEveryTableToTheNewController) {
 
 }  // namespace
 }  // namespace korvex::sim
-
-int main(int argc, char** argv) {
-    ::testing::InitGoogleTest(&argc, argv);
-    ::testing::AddGlobalTestEnvironment(new korvex::testing::TempHomeEnvironment);
-    return RUN_ALL_TESTS();
-}

@@ -9,13 +9,14 @@
 
 #include "korvex/paths.h"
 #include "korvex/store.h"
+#include "korvex/testing/WaitUntil.h"
 #include "store_faults.h"
 #include "temp_home.h"
 
 namespace store = korvex::store;
 using korvex::test::FileValue;
 using korvex::test::LockHolder;
-using korvex::test::WaitUntil;
+using korvex::testing::WaitUntil;
 using namespace std::chrono_literals;
 
 namespace {
@@ -54,7 +55,7 @@ TEST_F(LockedStoreTest, SavesQueueBehindTheLockAndLandWhenItIsFreed) {
     EXPECT_EQ(FileValue(file, kKey, "Position"), "1") << "written through the other's lock";
 
     lock.Release();
-    EXPECT_TRUE(WaitUntil(3s, [&] { return FileValue(file, kKey, "Position") == "3"; }));
+    EXPECT_TRUE(WaitUntil([&] { return FileValue(file, kKey, "Position") == "3"; }, 3000));
     EXPECT_EQ(FileValue(file, kKey, "Name"), "Ñandú");
 }
 
@@ -69,7 +70,7 @@ TEST_F(LockedStoreTest, LaterWriteLandsAfterTheQueue) {
     lock.Release();
 
     ASSERT_TRUE(store::Set(kKey, "Position", "4"));
-    EXPECT_TRUE(WaitUntil(3s, [&] { return FileValue(file, kKey, "Marker") == "queued"; }));
+    EXPECT_TRUE(WaitUntil([&] { return FileValue(file, kKey, "Marker") == "queued"; }, 3000));
     EXPECT_EQ(FileValue(file, kKey, "Position"), "4");
     EXPECT_EQ(store::Get(kKey, "Position"), "4");
 }

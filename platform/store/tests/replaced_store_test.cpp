@@ -14,6 +14,7 @@
 
 #include "korvex/paths.h"
 #include "korvex/store.h"
+#include "korvex/testing/WaitUntil.h"
 #include "store_faults.h"
 #include "temp_home.h"
 
@@ -21,7 +22,7 @@ namespace store = korvex::store;
 namespace fs = std::filesystem;
 using korvex::test::FileEntries;
 using korvex::test::FileValue;
-using korvex::test::WaitUntil;
+using korvex::testing::WaitUntil;
 using namespace std::chrono_literals;
 
 namespace {
@@ -122,9 +123,9 @@ TEST_F(ReplacedStoreReadTest, ReadsFollowTheNewFileAndEarlierWritesReachIt) {
     ASSERT_EQ(store::SaveValue(kKey, "A", "1"), store::kOk);
     RenameBackupOver(file);
 
-    EXPECT_TRUE(WaitUntil(2s, [] { return store::Get(kKey, "Foreign") == "f"; }));
+    EXPECT_TRUE(WaitUntil([] { return store::Get(kKey, "Foreign") == "f"; }, 2000));
     EXPECT_EQ(store::Get(kKey, "A"), "1");
-    EXPECT_TRUE(WaitUntil(2s, [&] { return FileValue(file, kKey, "A") == "1"; }));
+    EXPECT_TRUE(WaitUntil([&] { return FileValue(file, kKey, "A") == "1"; }, 2000));
     EXPECT_EQ(FileValue(file, kKey, "Foreign"), "f");
 }
 

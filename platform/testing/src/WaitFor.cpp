@@ -2,21 +2,16 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QThread>
 #include <QTimer>
+
+#include "korvex/testing/WaitUntil.h"
 
 namespace korvex::testing {
 
 bool WaitFor(const std::function<bool()>& done, int timeoutMs) {
     constexpr int kTickMs = 10;
     QDeadlineTimer deadline(timeoutMs);
-    if (!QCoreApplication::instance()) {
-        while (!done()) {
-            if (deadline.hasExpired()) return done();
-            QThread::msleep(kTickMs);
-        }
-        return true;
-    }
+    if (!QCoreApplication::instance()) return WaitUntil(done, timeoutMs);
     // The tick bounds each blocking wait for events, so `done` is checked at least that often.
     QTimer tick;
     tick.start(kTickMs);

@@ -15,12 +15,13 @@
 
 #include "hub_process.h"
 #include "korvex/paths.h"
-#include "korvex/testing/TempHome.h"
 #include "store_faults.h"
 #include "tkl.h"
 #include "tkl_table.h"
 
 namespace korvex::test {
+
+using korvex::testing::WaitUntil;
 namespace {
 
 constexpr int32_t kRotator = 3;
@@ -83,7 +84,7 @@ TEST_F(TklHubTest, TakenSlotIsRefusedAndFreedWhenItsOwnerDiesOrLeaves) {
 
     kill(owner.pid, SIGKILL);
     waitpid(owner.pid, nullptr, 0);
-    EXPECT_TRUE(WaitFor([&] { return TKLSubArrives(0, kRotator, name.c_str()) == 0; }, 3000));
+    EXPECT_TRUE(WaitUntil([&] { return TKLSubArrives(0, kRotator, name.c_str()) == 0; }, 3000));
 
     // A sub-client that leaves frees its slot while its process lives on.
     Child leaver = ForkReporting([&] {
@@ -229,7 +230,7 @@ TEST_F(TklHubTest, KilledHubIsRejoinedAfterRestart) {
     hub_ = std::make_unique<HubProcess>(instance_);
     ASSERT_TRUE(hub_->Start());
     int32_t rc = -1;
-    ASSERT_TRUE(WaitFor([&] { return (rc = TKLSubCheckComms()) >= 0; }, 3000));
+    ASSERT_TRUE(WaitUntil([&] { return (rc = TKLSubCheckComms()) >= 0; }, 3000));
     EXPECT_EQ(rc, 1);
     EXPECT_EQ(TKLSubCheckComms(), 0);
     EXPECT_EQ(TKLCommIsUp(), -1);
@@ -291,7 +292,7 @@ TEST_F(TklHubTest, StatePageReadsHoldWhileTheHubChangesAndIsKilled) {
     hub_ = std::make_unique<HubProcess>(instance_);
     ASSERT_TRUE(hub_->Start());
     int32_t rc = -1;
-    ASSERT_TRUE(WaitFor([&] { return (rc = TKLSubCheckComms()) >= 0; }, 3000));
+    ASSERT_TRUE(WaitUntil([&] { return (rc = TKLSubCheckComms()) >= 0; }, 3000));
     EXPECT_EQ(rc, 1);
     EXPECT_EQ(TKLSubCheckComms(), 0);
     EXPECT_EQ(TKLCommIsUp(), -1);
@@ -341,7 +342,7 @@ TEST_F(TklHubTest, StoppedHubMakesCallsTimeOut) {
     EXPECT_LT(next, 100);
     hub_->Signal(SIGCONT);
     int32_t rc = -1;
-    ASSERT_TRUE(WaitFor([&] { return (rc = TKLSubCheckComms()) >= 0; }, 6000));
+    ASSERT_TRUE(WaitUntil([&] { return (rc = TKLSubCheckComms()) >= 0; }, 6000));
     EXPECT_EQ(rc, 1);
 }
 
@@ -352,7 +353,7 @@ TEST_F(TklHubTest, MoveTakesTheTimeItsSpeedImplies) {
     ASSERT_EQ(StepperGoto(0, 250), 0);  // 500 ms
     bool sawIntermediate = false;
     int32_t pos = 0;
-    ASSERT_TRUE(WaitFor(
+    ASSERT_TRUE(WaitUntil(
         [&] {
             EXPECT_EQ(StepperGetPos(0, &pos), 0);
             sawIntermediate |= pos > 0 && pos < 250;
@@ -377,7 +378,7 @@ TEST_F(TklHubTest, BacklashVariantsOvershootAndEndOnTarget) {
         ASSERT_EQ(StepperSetPos(1, tc.from), 0);
         ASSERT_EQ(tc.call(1, tc.to, tc.backlash), 0);
         int32_t pos = 0, beyond = 0;
-        ASSERT_TRUE(WaitFor(
+        ASSERT_TRUE(WaitUntil(
             [&] {
                 EXPECT_EQ(StepperGetPos(1, &pos), 0);
                 beyond = std::max(beyond, tc.to > tc.from ? pos - tc.to : tc.to - pos);
@@ -399,7 +400,7 @@ TEST_F(TklHubTest, RelayPulseLastsItsPeriod) {
     const int64_t t0 = NowMs();
     ASSERT_EQ(RelioRelayPulse(2, 3, 300, &st), 0);
     EXPECT_EQ(st, 1);
-    ASSERT_TRUE(WaitFor(
+    ASSERT_TRUE(WaitUntil(
         [&] {
             EXPECT_EQ(RelioRelayRead(2, 3, &st), 0);
             if (st != 0) {
@@ -633,9 +634,3 @@ TEST(TklExports, EveryOperationResolvesByName) {
 
 }  // namespace
 }  // namespace korvex::test
-
-int main(int argc, char** argv) {
-    ::testing::InitGoogleTest(&argc, argv);
-    ::testing::AddGlobalTestEnvironment(new korvex::testing::TempHomeEnvironment);
-    return RUN_ALL_TESTS();
-}

@@ -21,6 +21,8 @@ extern char** environ;
 
 namespace korvex::test {
 
+using korvex::testing::WaitUntil;
+
 int64_t NowMs() {
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
@@ -90,7 +92,7 @@ ProgramResult Ctl(const std::string& instance, const std::vector<std::string>& w
 
 bool HubAnswers(const std::string& instance, int timeoutMs) {
     const std::string path = paths::HubSocket(instance);
-    return WaitFor(
+    return WaitUntil(
         [&] {
             sockaddr_un addr{};
             addr.sun_family = AF_UNIX;

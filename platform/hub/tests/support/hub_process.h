@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "korvex/testing/WaitUntil.h"
+
 namespace korvex::test {
 
 std::string BinDir();
@@ -27,10 +29,6 @@ ProgramResult Ctl(const std::string& instance, const std::vector<std::string>& w
 
 // True once the hub of `instance` answers a ping within `timeoutMs`.
 bool HubAnswers(const std::string& instance, int timeoutMs);
-
-// Polls `condition` every few milliseconds until it holds or `timeoutMs` passes.
-template <typename F>
-bool WaitFor(F condition, int timeoutMs);
 
 class HubProcess {
   public:
@@ -54,18 +52,5 @@ class HubProcess {
 
 // Monotonic milliseconds.
 int64_t NowMs();
-
-template <typename F>
-bool WaitFor(F condition, int timeoutMs) {
-    const int64_t deadline = NowMs() + timeoutMs;
-    for (;;) {
-        if (condition()) return true;
-        if (NowMs() >= deadline) return false;
-        struct timespec ts {
-            0, 5 * 1000 * 1000
-        };
-        nanosleep(&ts, nullptr);
-    }
-}
 
 }  // namespace korvex::test

@@ -57,17 +57,6 @@ inline std::optional<std::string> FileValue(const std::string& file, const std::
     return std::nullopt;
 }
 
-// Polls `done` until it holds or `limit` has passed; its last answer.
-template <typename Done>
-bool WaitUntil(std::chrono::milliseconds limit, Done done) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return done();
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
-}
-
 // Another process holding the write lock of the store `file` (BEGIN EXCLUSIVE) until Release().
 class LockHolder {
   public:
