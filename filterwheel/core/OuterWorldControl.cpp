@@ -105,6 +105,18 @@ int16_t OuterWorldControl::ReadWheelSensor() {
     return static_cast<int16_t>(v);
 }
 
+void OuterWorldControl::HaltForClose() {
+    if (!state_.isMoving) return;
+    HaltWheel();
+    if (state_.slotMoveInProgress) AbandonSlotMove();
+}
+
+void OuterWorldControl::AbandonSlotMove() {
+    loop_.SetInterval(kIntervalMs);  // the end of a search run
+    state_.currentSlot = 0;
+    state_.slotMoveInProgress = false;
+}
+
 bool OuterWorldControl::GotoSlot(int16_t slot) {
     if (slot == state_.currentSlot) return true;
     if (state_.operatingMode == mode::Stepper) {
