@@ -29,7 +29,15 @@ OuterWorldControl::OuterWorldControl(FilterWheelState& state, const LinkTable& l
 bool OuterWorldControl::LinkUp() const { return korvex::LinkUp(link_); }
 
 void OuterWorldControl::SetOperatingMode(int16_t mode) {
+    // A search run left for another mode would end as that mode's arrival, at a slot the wheel
+    // was never found at, and keep the fast tick.
+    const bool leavesSearch =
+        state_.slotMoveInProgress && state_.operatingMode == mode::Atik && mode != mode::Atik;
     state_.operatingMode = mode;
+    if (leavesSearch) {
+        HaltWheel();
+        AbandonSlotMove();
+    }
     PushWheelConfiguration(mode);
     if (mode == mode::Atik) {
         state_.currentSlot = 0;

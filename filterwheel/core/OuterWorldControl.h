@@ -50,7 +50,7 @@ class OuterWorldControl {
     bool LinkUp() const;
 
     // OperatingMode := mode, its motor configuration sent; mode 1 forgets the slot and searches
-    // for slot 1.
+    // for slot 1. Leaving mode 1 during a search run halts the run, no slot known.
     void SetOperatingMode(int16_t mode);
     // StepperSetModel, SetHalfstep, SetSpeed, SetStopPow, SetMovePow for `mode`: the stored
     // motor settings in stepper mode, the fixed ones (0, 0, AtikMoveRate, 0, 1024) in

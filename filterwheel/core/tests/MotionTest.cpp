@@ -307,6 +307,20 @@ TEST_F(MotionTest, HaltForCloseEndsASlotMoveWithNoSlotKnown) {
     EXPECT_EQ(state.currentSlot, 1);
 }
 
+TEST_F(MotionTest, LeavingMarkCountingModeDuringASearchEndsItWithNoSlotKnown) {
+    AtSlotOneInAtikMode();
+    ASSERT_TRUE(hw->GotoSlot(3));
+    Tick();
+    ASSERT_EQ(loop->Interval(), kSearchIntervalMs);
+    hw->SetOperatingMode(mode::Stepper);
+    EXPECT_FALSE(controller.Stepper(port::Third).moving);
+    EXPECT_TRUE(Settle());
+    for (int i = 0; i < 5; ++i) Tick();
+    EXPECT_EQ(state.currentSlot, 0);
+    EXPECT_EQ(loop->Interval(), kIntervalMs);
+    EXPECT_TRUE(slipReports.empty());
+}
+
 TEST_F(MotionTest, LinkDownMakesTheHardwareRoutinesDoNothing) {
     StepperAtSlotOne();
     controller.Unplug();
