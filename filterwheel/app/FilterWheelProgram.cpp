@@ -86,9 +86,7 @@ void FilterWheelProgram::ShowPoll(OWCSub::Comms) {
     if (uiCtx_->calibration) uiCtx_->calibration->ShowPolled();
 }
 
-void FilterWheelProgram::HaltIfMoving() {
-    if (state_.isMoving) owc_->HaltWheel();
-}
+void FilterWheelProgram::HaltIfMoving() { owc_->HaltForClose(); }
 
 void FilterWheelProgram::UnloadWindows() {
     if (uiCtx_ && uiCtx_->calibration) uiCtx_->calibration->reject();

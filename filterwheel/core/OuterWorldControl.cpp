@@ -29,7 +29,15 @@ OuterWorldControl::OuterWorldControl(FilterWheelState& state, const LinkTable& l
 bool OuterWorldControl::LinkUp() const { return korvex::LinkUp(link_); }
 
 void OuterWorldControl::SetOperatingMode(int16_t mode) {
+    // A search run left for another mode would end as that mode's arrival, at a slot the wheel
+    // was never found at, and keep the fast tick.
+    const bool leavesSearch =
+        state_.slotMoveInProgress && state_.operatingMode == mode::Atik && mode != mode::Atik;
     state_.operatingMode = mode;
+    if (leavesSearch) {
+        HaltWheel();
+        AbandonSlotMove();
+    }
     PushWheelConfiguration(mode);
     if (mode == mode::Atik) {
         state_.currentSlot = 0;
@@ -103,6 +111,18 @@ int16_t OuterWorldControl::ReadWheelSensor() {
     int32_t v = 0;
     link_.ReadAnalog(1, 8, &v);
     return static_cast<int16_t>(v);
+}
+
+void OuterWorldControl::HaltForClose() {
+    if (!state_.isMoving) return;
+    HaltWheel();
+    if (state_.slotMoveInProgress) AbandonSlotMove();
+}
+
+void OuterWorldControl::AbandonSlotMove() {
+    loop_.SetInterval(kIntervalMs);  // the end of a search run
+    state_.currentSlot = 0;
+    state_.slotMoveInProgress = false;
 }
 
 bool OuterWorldControl::GotoSlot(int16_t slot) {

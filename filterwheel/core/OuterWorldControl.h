@@ -50,7 +50,7 @@ class OuterWorldControl {
     bool LinkUp() const;
 
     // OperatingMode := mode, its motor configuration sent; mode 1 forgets the slot and searches
-    // for slot 1.
+    // for slot 1. Leaving mode 1 during a search run halts the run, no slot known.
     void SetOperatingMode(int16_t mode);
     // StepperSetModel, SetHalfstep, SetSpeed, SetStopPow, SetMovePow for `mode`: the stored
     // motor settings in stepper mode, the fixed ones (0, 0, AtikMoveRate, 0, 1024) in
@@ -71,6 +71,10 @@ class OuterWorldControl {
     void HaltWheel();
     // The mark sensor's reading; 0 while the link is not up.
     int16_t ReadWheelSensor();
+    // Closing the hand box: a moving motor is halted. A slot move it was making will not arrive:
+    // it ends with no slot known (a search run also gives back the fast tick), so neither a
+    // cancelled close nor the next run takes the wheel for standing at a slot.
+    void HaltForClose();
 
     // A slot move (1-based). Nothing for the current slot. Stepper mode: to the slot's stored
     // position; false, and nothing moved, for a slot that has none. Mark-counting mode: a
@@ -90,6 +94,7 @@ class OuterWorldControl {
 
   private:
     void EndSearch(int16_t slot);
+    void AbandonSlotMove();
     void Slip();
 
     FilterWheelState& state_;

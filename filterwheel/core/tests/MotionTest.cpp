@@ -280,6 +280,47 @@ TEST_F(MotionTest, FailedReadInHaltClosesTheLink) {
     EXPECT_EQ(state.targetPosition, 1500);
 }
 
+// A close that halts the motor mid-move, then is cancelled (or the next run starts): the slot the
+// move was heading for is not where the wheel stands.
+TEST_F(MotionTest, HaltForCloseEndsASlotMoveWithNoSlotKnown) {
+    for (int16_t m : {mode::Stepper, mode::Atik}) {
+        SCOPED_TRACE(m);
+        StepperAtSlotOne();
+        state.operatingMode = m;
+        ASSERT_TRUE(hw->GotoSlot(2));
+        Tick();
+        ASSERT_TRUE(state.isMoving);
+        hw->HaltForClose();
+        EXPECT_FALSE(controller.Stepper(port::Third).moving);
+        EXPECT_FALSE(state.isMoving);
+        EXPECT_EQ(state.position, ControllerCount());
+        for (int i = 0; i < 5; ++i) Tick();
+        EXPECT_FALSE(state.slotMoveInProgress);
+        EXPECT_EQ(state.currentSlot, 0);
+        EXPECT_EQ(state.slotShown, "0");
+        EXPECT_EQ(loop->Interval(), kIntervalMs);
+    }
+    // Standing still: nothing to halt, the slot stays.
+    StepperAtSlotOne();
+    hw->HaltForClose();
+    EXPECT_TRUE(CallsStartingWith("StepperStop").empty());
+    EXPECT_EQ(state.currentSlot, 1);
+}
+
+TEST_F(MotionTest, LeavingMarkCountingModeDuringASearchEndsItWithNoSlotKnown) {
+    AtSlotOneInAtikMode();
+    ASSERT_TRUE(hw->GotoSlot(3));
+    Tick();
+    ASSERT_EQ(loop->Interval(), kSearchIntervalMs);
+    hw->SetOperatingMode(mode::Stepper);
+    EXPECT_FALSE(controller.Stepper(port::Third).moving);
+    EXPECT_TRUE(Settle());
+    for (int i = 0; i < 5; ++i) Tick();
+    EXPECT_EQ(state.currentSlot, 0);
+    EXPECT_EQ(loop->Interval(), kIntervalMs);
+    EXPECT_TRUE(slipReports.empty());
+}
+
 TEST_F(MotionTest, LinkDownMakesTheHardwareRoutinesDoNothing) {
     StepperAtSlotOne();
     controller.Unplug();
