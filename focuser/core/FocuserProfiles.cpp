@@ -38,7 +38,16 @@ QString ProfileName(const QString& typed) {
     return Cut(name, kMaxProfileNameChars);
 }
 
-QString PointName(const QString& typed) { return Cut(WithoutControls(typed), kMaxPointNameChars); }
+QString PointName(const QString& typed) {
+    // Kept as typed, blanks included: only what would not read back is dropped.
+    QString name = WithoutControls(typed);
+    if (name.size() > kMaxPointNameChars) {
+        int end = kMaxPointNameChars;
+        if (name.at(end - 1).isHighSurrogate()) --end;
+        name.truncate(end);
+    }
+    return name;
+}
 
 FocuserProfiles::FocuserProfiles(FocuserState& state, const DriverSettings& settings,
                                  FocuserInicio& inicio, OuterWorldControl& owc,

@@ -29,7 +29,8 @@ inline constexpr int kMaxPointNameChars = 48;
 // backslash (the key separator) turned into "/", blanks trimmed, at most 64 characters. Empty
 // when nothing is left.
 QString ProfileName(const QString& typed);
-// A typed point name: control characters dropped, trimmed, at most 48 characters.
+// A typed point name as typed, blanks included: control characters dropped, at most 48
+// characters.
 QString PointName(const QString& typed);
 
 class FocuserProfiles {

@@ -87,6 +87,9 @@ TEST_F(ProfilesTest, ANamedPointIsStoredAsTypedAndGoneTo) {
     hw.SetFocuserPosition(31200);
     profiles.AddNamedPoint(QStringLiteral("Blue filter"));
     EXPECT_EQ(profiles.Entries().back(), "Name:Blue filter Focus: 31200");
+    profiles.AddNamedPoint(QStringLiteral(" Blue  "));
+    EXPECT_EQ(profiles.Entries().back(), "Name: Blue   Focus: 31200") << "blanks kept as typed";
+    profiles.RemovePoint(1);
     hw.SetFocuserPosition(100);
     profiles.GotoPoint(0);
     EXPECT_EQ(Stepper().target, 31200);
