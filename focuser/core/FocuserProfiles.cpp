@@ -93,12 +93,16 @@ void FocuserProfiles::Load() {
         Changed();
         return;
     }
-    Select(s);
+    // Nothing was loaded yet: the count in memory is not the position of the settings in use,
+    // and storing it would overwrite theirs.
+    SelectRow(s, false);
 }
 
-void FocuserProfiles::Select(int index) {
+void FocuserProfiles::Select(int index) { SelectRow(index, true); }
+
+void FocuserProfiles::SelectRow(int index, bool storeLeftPosition) {
     if (index < 0 || index >= names_.size()) return;
-    inicio_.SavePosition();
+    if (storeLeftPosition) inicio_.SavePosition();
     entries_.clear();
     selected_ = static_cast<int16_t>(index);
     state_.currentProfileKey = kProfilePrefix + names_.at(index);

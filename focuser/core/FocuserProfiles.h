@@ -47,7 +47,8 @@ class FocuserProfiles {
     int16_t Selected() const { return selected_; }
 
     // The stored list, then the stored selection (or "TCP:Default" and its settings). A stored
-    // selection that is not an index of the list selects nothing.
+    // selection that is not an index of the list selects nothing. The position in memory is not
+    // stored into the settings being left: none were loaded yet.
     void Load();
     // Leaves the profile in use (its position stored) for profile `index`: its settings loaded
     // and its count written into the controller, the selection stored, its points listed.
@@ -74,6 +75,7 @@ class FocuserProfiles {
     std::optional<CompensationLine> FitSelected() const;
 
   private:
+    void SelectRow(int index, bool storeLeftPosition);
     void Message(int id, const QString& english, int titleId, const QString& titleEnglish);
     void AddEntry(const QString& text);
     void SaveSelected();

@@ -44,8 +44,11 @@ TEST_F(ProfilesTest, SelectingAProfileRedefinesTheCounterWithoutMotion) {
     Store("TCP:Blue", "TCPCount", "2");
     Store("TCP:Blue", "Point:1", "Temp: 10 Focus: 1000");
     Store("TCP:Blue", "Point:2", "Temp: 20 Focus: 800");
+    Store({}, "TCPSelected", "1");
+    Store("TCP:Default", "Position", "1234");
     profiles.Load();
-    profiles.Select(1);
+    EXPECT_EQ(Stored("TCP:Default", "Position"), "1234") << "loading keeps the settings left";
+    EXPECT_EQ(profiles.Selected(), 1);
     EXPECT_EQ(state.position, 12000);
     EXPECT_EQ(Stepper().position, 12000);
     EXPECT_EQ(Stepper().travel, 0);
