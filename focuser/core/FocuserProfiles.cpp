@@ -38,7 +38,16 @@ QString ProfileName(const QString& typed) {
     return Cut(name, kMaxProfileNameChars);
 }
 
-QString PointName(const QString& typed) { return Cut(WithoutControls(typed), kMaxPointNameChars); }
+QString PointName(const QString& typed) {
+    // Kept as typed, blanks included: only what would not read back is dropped.
+    QString name = WithoutControls(typed);
+    if (name.size() > kMaxPointNameChars) {
+        int end = kMaxPointNameChars;
+        if (name.at(end - 1).isHighSurrogate()) --end;
+        name.truncate(end);
+    }
+    return name;
+}
 
 FocuserProfiles::FocuserProfiles(FocuserState& state, const DriverSettings& settings,
                                  FocuserInicio& inicio, OuterWorldControl& owc,
@@ -84,12 +93,16 @@ void FocuserProfiles::Load() {
         Changed();
         return;
     }
-    Select(s);
+    // Nothing was loaded yet: the count in memory is not the position of the settings in use,
+    // and storing it would overwrite theirs.
+    SelectRow(s, false);
 }
 
-void FocuserProfiles::Select(int index) {
+void FocuserProfiles::Select(int index) { SelectRow(index, true); }
+
+void FocuserProfiles::SelectRow(int index, bool storeLeftPosition) {
     if (index < 0 || index >= names_.size()) return;
-    inicio_.SavePosition();
+    if (storeLeftPosition) inicio_.SavePosition();
     entries_.clear();
     selected_ = static_cast<int16_t>(index);
     state_.currentProfileKey = kProfilePrefix + names_.at(index);

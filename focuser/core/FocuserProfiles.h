@@ -29,7 +29,8 @@ inline constexpr int kMaxPointNameChars = 48;
 // backslash (the key separator) turned into "/", blanks trimmed, at most 64 characters. Empty
 // when nothing is left.
 QString ProfileName(const QString& typed);
-// A typed point name: control characters dropped, trimmed, at most 48 characters.
+// A typed point name as typed, blanks included: control characters dropped, at most 48
+// characters.
 QString PointName(const QString& typed);
 
 class FocuserProfiles {
@@ -46,7 +47,8 @@ class FocuserProfiles {
     int16_t Selected() const { return selected_; }
 
     // The stored list, then the stored selection (or "TCP:Default" and its settings). A stored
-    // selection that is not an index of the list selects nothing.
+    // selection that is not an index of the list selects nothing. The position in memory is not
+    // stored into the settings being left: none were loaded yet.
     void Load();
     // Leaves the profile in use (its position stored) for profile `index`: its settings loaded
     // and its count written into the controller, the selection stored, its points listed.
@@ -73,6 +75,7 @@ class FocuserProfiles {
     std::optional<CompensationLine> FitSelected() const;
 
   private:
+    void SelectRow(int index, bool storeLeftPosition);
     void Message(int id, const QString& english, int titleId, const QString& titleEnglish);
     void AddEntry(const QString& text);
     void SaveSelected();

@@ -44,8 +44,11 @@ TEST_F(ProfilesTest, SelectingAProfileRedefinesTheCounterWithoutMotion) {
     Store("TCP:Blue", "TCPCount", "2");
     Store("TCP:Blue", "Point:1", "Temp: 10 Focus: 1000");
     Store("TCP:Blue", "Point:2", "Temp: 20 Focus: 800");
+    Store({}, "TCPSelected", "1");
+    Store("TCP:Default", "Position", "1234");
     profiles.Load();
-    profiles.Select(1);
+    EXPECT_EQ(Stored("TCP:Default", "Position"), "1234") << "loading keeps the settings left";
+    EXPECT_EQ(profiles.Selected(), 1);
     EXPECT_EQ(state.position, 12000);
     EXPECT_EQ(Stepper().position, 12000);
     EXPECT_EQ(Stepper().travel, 0);
@@ -87,6 +90,9 @@ TEST_F(ProfilesTest, ANamedPointIsStoredAsTypedAndGoneTo) {
     hw.SetFocuserPosition(31200);
     profiles.AddNamedPoint(QStringLiteral("Blue filter"));
     EXPECT_EQ(profiles.Entries().back(), "Name:Blue filter Focus: 31200");
+    profiles.AddNamedPoint(QStringLiteral(" Blue  "));
+    EXPECT_EQ(profiles.Entries().back(), "Name: Blue   Focus: 31200") << "blanks kept as typed";
+    profiles.RemovePoint(1);
     hw.SetFocuserPosition(100);
     profiles.GotoPoint(0);
     EXPECT_EQ(Stepper().target, 31200);
