@@ -73,6 +73,9 @@ Rotator::Rotator(DeviceInfo info, PortGuard& ports) : Device(std::move(info), po
 }
 
 std::optional<double> Rotator::Mechanical(const char* member, Outcome* error) {
+    // The driver answers its angles from the last state it read, also while the controller is
+    // unplugged: without the link they are no live reading.
+    if (!LinkUpLately(error, std::chrono::milliseconds(100))) return std::nullopt;
     const std::optional<QVariant> value = Call("get", member, {}, error);
     if (!value) return std::nullopt;
     return ToJson(*value).get<double>();

@@ -274,7 +274,12 @@ TEST_F(GatewayTest, UnpluggedControllerMakesHardwareMembersNotConnected) {
     EXPECT_TRUE(
         WaitForValue(*g, "rotator/0", "connected", [](const Json& v) { return v == false; }));
     EXPECT_EQ(g->Do("rotator/0", "moveabsolute", "Position=10")["ErrorNumber"], 0x407);
-    EXPECT_EQ(g->Member("rotator/0", "ismoving")["ErrorNumber"], 0x407);
+    // The driver keeps answering its last angles: they are no reading without the link.
+    for (const char* member : {"ismoving", "position", "mechanicalposition", "targetposition"})
+        EXPECT_EQ(g->Member("rotator/0", member)["ErrorNumber"], 0x407) << member;
+    const Json state = g->Member("rotator/0", "devicestate");
+    ALPACA_OK(state);
+    EXPECT_EQ(state["Value"], Json::array()) << state.dump();
     EXPECT_EQ(g->Get("/api/v1/switch/2/getswitch?Id=0").Json()["ErrorNumber"], 0x407);
     EXPECT_EQ(g->Get("/api/v1/switch/2/getswitchvalue?Id=4").Json()["ErrorNumber"], 0x407);
     EXPECT_EQ(g->Do("switch/2", "setswitch", "Id=0&State=true")["ErrorNumber"], 0x407);
