@@ -142,6 +142,17 @@ TEST_F(GatewayTest, EachRotatorBuildPassesTheProbesAndMoves) {
         ASSERT_TRUE(
             WaitForValue(*g, b.device, "ismoving", [](const Json& v) { return v == false; }));
         EXPECT_NEAR(Number(b.device, "position"), 95, 0.1);
+        // A relative move of more than a turn ends where its remainder of a turn ends.
+        for (const auto& [delta, end] : std::vector<std::pair<const char*, double>>{
+                 {"730", 105}, {"-730", 95}, {"3600000000000020", 115}, {"-375", 100}}) {
+            ALPACA_OK(g->Do(b.device, "move", std::string("Position=") + delta));
+            ASSERT_TRUE(
+                WaitForValue(*g, b.device, "ismoving", [](const Json& v) { return v == false; }));
+            EXPECT_NEAR(Number(b.device, "position"), end, 0.1) << delta;
+        }
+        ALPACA_OK(g->Do(b.device, "moveabsolute", "Position=95"));
+        ASSERT_TRUE(
+            WaitForValue(*g, b.device, "ismoving", [](const Json& v) { return v == false; }));
 
         for (const char* bad : {"-405", "405", "360", "-0.001"}) {
             EXPECT_EQ(
