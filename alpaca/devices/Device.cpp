@@ -149,7 +149,14 @@ Outcome Device::Forward(const char* kind, const char* member, QVariantList args)
 bool Device::LinkReading() {
     Outcome ignored;
     const std::optional<QVariant> up = Call("get", info_.linkMember.c_str(), {}, &ignored);
-    return up && up->toBool();
+    linkWasUp_ = up && up->toBool();
+    linkReadAt_ = std::chrono::steady_clock::now();
+    return linkWasUp_;
+}
+
+bool Device::LinkUpLately(Outcome* error, std::chrono::milliseconds age) {
+    if (!linkWasUp_ || std::chrono::steady_clock::now() - linkReadAt_ > age) return LinkUp(error);
+    return true;
 }
 
 bool Device::LinkUp(Outcome* error) {

@@ -87,6 +87,9 @@ class Device : public wire::DeviceEndpoint {
     wire::Outcome Forward(const char* kind, const char* member, QVariantList args = {});
     // The controller link as the driver reads it; false with *error set when it is down.
     bool LinkUp(wire::Outcome* error);
+    // The same from a reading at most `age` old (any member that read the link refreshes it),
+    // for readings the driver keeps answering from its last state while the link is down.
+    bool LinkUpLately(wire::Outcome* error, std::chrono::milliseconds age);
     // Runs a GET member of this device's table (for DeviceState).
     wire::Outcome Read(const std::string& member, const Args& args = {});
 
@@ -106,6 +109,8 @@ class Device : public wire::DeviceEndpoint {
     PortGuard& ports_;
     DriverLink link_;
     std::atomic<bool> held_{false};
+    bool linkWasUp_ = false;
+    std::chrono::steady_clock::time_point linkReadAt_{};
     std::mutex mutex_;  // one call at a time to the driver object
     std::vector<wire::MemberSpec> members_;
     std::vector<std::pair<Handler, Needs>> handlers_;

@@ -73,8 +73,11 @@ std::optional<QVariant> DriverLink::Invoke(const char* kind, const char* member,
                         &why))
         return result;
     if (why.com) {
-        *error = wire::Outcome::Error(AlpacaNumber(why.com->Number()),
-                                      why.com->Description().toStdString());
+        std::string text = why.com->Description().toStdString();
+        // Some drivers' messages start where the member's name belongs (" is not
+        // implemented ..."): a network client sees no member name otherwise.
+        if (text.rfind(' ', 0) == 0) text = member + text;
+        *error = wire::Outcome::Error(AlpacaNumber(why.com->Number()), text);
     } else {
         *error =
             wire::Outcome::Error(wire::err::DriverUnreachable,

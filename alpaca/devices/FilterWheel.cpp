@@ -21,7 +21,16 @@ FilterWheel::FilterWheel(DeviceInfo info, PortGuard& ports) : Device(std::move(i
             return Outcome::Error(err::InvalidValue,
                                   "Position " + std::to_string(slot) + " is not a slot");
         }
-        return Forward("let", "Position", {slot});
+        Outcome outcome = Forward("let", "Position", {slot});
+        if (outcome.error != err::InvalidValue) return outcome;
+        // The driver raises its out-of-range error also for a slot the wheel has but cannot
+        // go to as set up (not calibrated, beyond the slots of its mode): a refusal in the
+        // present state, not a bad number.
+        Outcome error;
+        const std::optional<QVariant> names = Call("get", "Names", {}, &error);
+        if (names && slot < names->toList().size())
+            return Outcome::Error(err::InvalidOperation, outcome.message);
+        return outcome;
     });
 }
 

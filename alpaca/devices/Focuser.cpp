@@ -18,8 +18,21 @@ Focuser::Focuser(DeviceInfo info, PortGuard& ports) : Device(std::move(info), po
     AddGet("position", [this](const Args&) { return Forward("get", "Position"); });
     AddGet("stepsize", [this](const Args&) { return Forward("get", "StepSize"); });
     AddGet("tempcomp", [this](const Args&) { return Forward("get", "TempComp"); });
-    Add("tempcomp", Verb::Put, {{"TempComp", ParamType::Bool}},
-        [this](const Args& a) { return Forward("let", "TempComp", {ArgBool(a, 0)}); });
+    Add("tempcomp", Verb::Put, {{"TempComp", ParamType::Bool}}, [this](const Args& a) {
+        Outcome outcome = Forward("let", "TempComp", {ArgBool(a, 0)});
+        if (outcome.error != 0 || !ArgBool(a, 0)) return outcome;
+        // The driver takes the request and starts nothing when no compensation line fits
+        // its profile's points: that is a refusal, not a success.
+        Outcome error;
+        const std::optional<QVariant> active = Call("get", "TempComp", {}, &error);
+        if (!active) return error;
+        if (!active->toBool()) {
+            return Outcome::Error(err::InvalidOperation,
+                                  "Temperature compensation did not start: the focuser's "
+                                  "compensation profile has no fitted line");
+        }
+        return outcome;
+    });
     AddGet("tempcompavailable",
            [this](const Args&) { return Forward("get", "TempCompAvailable"); });
     AddGet("temperature", [this](const Args&) { return Forward("get", "Temperature"); });

@@ -49,8 +49,10 @@ Rotator::Rotator(DeviceInfo info, PortGuard& ports) : Device(std::move(info), po
     AddGet("stepsize", [this](const Args&) { return Forward("get", "StepSize"); });
     Add("halt", Verb::Put, {}, [this](const Args&) { return Forward("call", "Halt"); });
     Add("move", Verb::Put, {{"Position", ParamType::Double}}, [this](const Args& a) {
-        // Relative to the current angle; the driver brings the target into 0..360.
-        return Forward("call", "Move", {ArgDouble(a, 0)});
+        // Relative to the current angle. The driver brings a target within one turn of
+        // 0..360 back into it and sends anything further to a limit, so a move of more than a
+        // turn goes as its remainder of a turn.
+        return Forward("call", "Move", {std::fmod(ArgDouble(a, 0), 360.0)});
     });
     Add("moveabsolute", Verb::Put, {{"Position", ParamType::Double}}, [this](const Args& a) {
         if (auto refused = AngleRefused("MoveAbsolute", ArgDouble(a, 0))) return *refused;
@@ -73,6 +75,9 @@ Rotator::Rotator(DeviceInfo info, PortGuard& ports) : Device(std::move(info), po
 }
 
 std::optional<double> Rotator::Mechanical(const char* member, Outcome* error) {
+    // The driver answers its angles from the last state it read, also while the controller is
+    // unplugged: without the link they are no live reading.
+    if (!LinkUpLately(error, std::chrono::milliseconds(100))) return std::nullopt;
     const std::optional<QVariant> value = Call("get", member, {}, error);
     if (!value) return std::nullopt;
     return ToJson(*value).get<double>();

@@ -14,12 +14,12 @@ constexpr int kThird = 2;
 TEST(FilterWheelConformanceTest, ProbesSlotsRefusalsAndUnplug) {
     GatewayWorld g;
     ASSERT_TRUE(g.Ready()) << g.Why();
-    // A calibrated stepper wheel: slot n at 1000 * (n + 1) steps.
+    // A stepper wheel with slot n at 1000 * (n + 1) steps; the last slot not calibrated.
     for (int n = 0; n < 5; ++n) {
         ASSERT_EQ(g.world()
                       .Run(QStringLiteral("korvex-reg"),
                            {QStringLiteral("set"), kSettingsKey, QStringLiteral("SlotPos%1").arg(n),
-                            QString::number(1000 * (n + 1))})
+                            QString::number(n < 4 ? 1000 * (n + 1) : -1)})
                       .status,
                   0);
     }
@@ -40,7 +40,7 @@ TEST(FilterWheelConformanceTest, ProbesSlotsRefusalsAndUnplug) {
     ASSERT_TRUE(
         WaitForValue(g, kWheel, "position", [](const Json& v) { return v.get<int>() >= 0; }));
 
-    for (int slot : {4, 0, 2}) {
+    for (int slot : {3, 0, 2}) {
         ALPACA_OK(g.Do(kWheel, "position", "Position=" + std::to_string(slot)));
         ASSERT_TRUE(WaitForValue(
             g, kWheel, "position", [slot](const Json& v) { return v.get<int>() == slot; }, 30000))
@@ -51,6 +51,9 @@ TEST(FilterWheelConformanceTest, ProbesSlotsRefusalsAndUnplug) {
         EXPECT_EQ(g.Do(kWheel, "position", std::string("Position=") + bad)["ErrorNumber"], 0x401)
             << bad;
     }
+    // A slot of the wheel that the wheel cannot reach yet is refused for the state it is in.
+    const Json uncalibrated = g.Do(kWheel, "position", "Position=4");
+    EXPECT_EQ(uncalibrated.value("ErrorNumber", -1), 0x40B) << uncalibrated.dump();
     EXPECT_EQ(g.Member(kWheel, "position")["Value"], 2);
 
     ASSERT_TRUE(g.Ctl({QStringLiteral("unplug")}));

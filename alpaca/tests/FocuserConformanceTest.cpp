@@ -31,6 +31,13 @@ TEST(FocuserConformanceTest, ProbesMovesLimitsAndUnplug) {
                     {"halt", "", ""},
                     {"move", "Position", std::to_string(start)}});
 
+    // Turning compensation on either takes effect or is refused, never a success that
+    // leaves it off.
+    const Json on = g.Do(kFocuser, "tempcomp", "TempComp=true");
+    const bool active = g.Member(kFocuser, "tempcomp")["Value"];
+    EXPECT_EQ(on.value("ErrorNumber", -1), active ? 0 : 0x40B) << on.dump();
+    if (active) ALPACA_OK(g.Do(kFocuser, "tempcomp", "TempComp=false"));
+
     // A move ends on its target, in the driver and in the controller.
     const int target = start + 100 <= maxStep ? start + 100 : start - 100;
     ALPACA_OK(g.Do(kFocuser, "move", "Position=" + std::to_string(target)));

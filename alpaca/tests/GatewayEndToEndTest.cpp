@@ -142,6 +142,17 @@ TEST_F(GatewayTest, EachRotatorBuildPassesTheProbesAndMoves) {
         ASSERT_TRUE(
             WaitForValue(*g, b.device, "ismoving", [](const Json& v) { return v == false; }));
         EXPECT_NEAR(Number(b.device, "position"), 95, 0.1);
+        // A relative move of more than a turn ends where its remainder of a turn ends.
+        for (const auto& [delta, end] : std::vector<std::pair<const char*, double>>{
+                 {"730", 105}, {"-730", 95}, {"3600000000000020", 115}, {"-375", 100}}) {
+            ALPACA_OK(g->Do(b.device, "move", std::string("Position=") + delta));
+            ASSERT_TRUE(
+                WaitForValue(*g, b.device, "ismoving", [](const Json& v) { return v == false; }));
+            EXPECT_NEAR(Number(b.device, "position"), end, 0.1) << delta;
+        }
+        ALPACA_OK(g->Do(b.device, "moveabsolute", "Position=95"));
+        ASSERT_TRUE(
+            WaitForValue(*g, b.device, "ismoving", [](const Json& v) { return v == false; }));
 
         for (const char* bad : {"-405", "405", "360", "-0.001"}) {
             EXPECT_EQ(
@@ -274,7 +285,12 @@ TEST_F(GatewayTest, UnpluggedControllerMakesHardwareMembersNotConnected) {
     EXPECT_TRUE(
         WaitForValue(*g, "rotator/0", "connected", [](const Json& v) { return v == false; }));
     EXPECT_EQ(g->Do("rotator/0", "moveabsolute", "Position=10")["ErrorNumber"], 0x407);
-    EXPECT_EQ(g->Member("rotator/0", "ismoving")["ErrorNumber"], 0x407);
+    // The driver keeps answering its last angles: they are no reading without the link.
+    for (const char* member : {"ismoving", "position", "mechanicalposition", "targetposition"})
+        EXPECT_EQ(g->Member("rotator/0", member)["ErrorNumber"], 0x407) << member;
+    const Json state = g->Member("rotator/0", "devicestate");
+    ALPACA_OK(state);
+    EXPECT_EQ(state["Value"], Json::array()) << state.dump();
     EXPECT_EQ(g->Get("/api/v1/switch/2/getswitch?Id=0").Json()["ErrorNumber"], 0x407);
     EXPECT_EQ(g->Get("/api/v1/switch/2/getswitchvalue?Id=4").Json()["ErrorNumber"], 0x407);
     EXPECT_EQ(g->Do("switch/2", "setswitch", "Id=0&State=true")["ErrorNumber"], 0x407);

@@ -127,8 +127,16 @@ TEST_P(RelayBoxConformanceTest, DomeIsAShutterMovedByTheScripts) {
     ProtocolProbes(g, dome, "dome", gets, {},
                    {{"slaved", "Slaved", "False"}, {"abortslew", "", ""}});
     EXPECT_EQ(g.Do(dome, "slaved", "Slaved=True")["ErrorNumber"], 0x400);
-    for (const char* member : {"findhome", "park", "setpark"})
-        EXPECT_EQ(g.Do(dome, member)["ErrorNumber"], 0x400) << member;
+    // The driver's message leaves out the member it is about; the answer names it.
+    for (const auto& [member, name] : std::vector<std::pair<const char*, const char*>>{
+             {"findhome", "FindHome"}, {"park", "Park"}, {"setpark", "SetPark"}}) {
+        const Json e = g.Do(dome, member);
+        EXPECT_EQ(e["ErrorNumber"], 0x400) << member;
+        EXPECT_EQ(e["ErrorMessage"],
+                  std::string(name) + " is not implemented by this dome driver.");
+    }
+    EXPECT_EQ(g.Member(dome, "azimuth")["ErrorMessage"],
+              "Azimuth is not implemented by this dome driver.");
     EXPECT_EQ(g.Do(dome, "slewtoazimuth", "Azimuth=10")["ErrorNumber"], 0x400);
     EXPECT_EQ(g.Do(dome, "slewtoaltitude", "Altitude=10")["ErrorNumber"], 0x400);
 
