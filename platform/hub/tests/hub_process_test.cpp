@@ -1,6 +1,7 @@
 // korvex-hub as a program: instances, locking, clean exit, ctl without a hub.
 #include "hub_process.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <signal.h>
@@ -12,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -173,10 +175,21 @@ TEST(HubProgram, FallbackRunFolderCreatedByAnotherUserIsRefused) {
     if (pid == 0) {
         close(pipeFds[0]);
         std::string faults;
-        // A /tmp of this child's own: the real one is shared with everybody.
+        // A /tmp of this child's own: the real one is shared with everybody. A program folder
+        // under /tmp (a build there) is bound back into it.
+        const std::string bin = BinDir();
+        int binFd = -1;  // opened inside the new namespace, before /tmp is covered
+        auto bindBack = [&] {
+            if (bin.rfind("/tmp/", 0) != 0) return true;
+            std::error_code ec;
+            std::filesystem::create_directories(bin, ec);
+            const std::string held = "/proc/self/fd/" + std::to_string(binFd);
+            return !ec && mount(held.c_str(), bin.c_str(), nullptr, MS_BIND, nullptr) == 0;
+        };
         if (unshare(CLONE_NEWNS) != 0 ||
             mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-            mount("tmpfs", "/tmp", "tmpfs", 0, "mode=1777") != 0) {
+            (binFd = open(bin.c_str(), O_PATH | O_DIRECTORY)) < 0 ||
+            mount("tmpfs", "/tmp", "tmpfs", 0, "mode=1777") != 0 || !bindBack()) {
             faults = std::string("skip: no private /tmp: ") + strerror(errno);
         } else {
             for (const char* name :
