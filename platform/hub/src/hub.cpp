@@ -243,7 +243,7 @@ int Hub::Run() {
             if (it == clients_.end()) continue;  // dropped earlier in this batch
             if (events[i].events & EPOLLIN) {
                 Serve(it->second);
-                Publish();  // before any other client reads the page
+                Publish();  // a dropped client may have held the link
             } else {
                 Drop(fd);
             }
@@ -325,6 +325,7 @@ void Hub::Serve(Client& client) {
             return;
         }
         const Reply rep = Handle(client, req);
+        Publish();  // before the answer: the caller's next read of the page sees the change
         // A client that does not read its replies is broken; it loses its connection.
         if (send(client.fd, &rep, sizeof rep, MSG_DONTWAIT | MSG_NOSIGNAL) != sizeof rep) {
             Drop(client.fd);
@@ -337,6 +338,7 @@ void Hub::Serve(Client& client) {
     }
     const std::string_view text(buffer_.data() + sizeof op, n - sizeof op);
     const CtlResult result = RunCtl(controller_, instance_, Clients(), SplitWords(text));
+    Publish();
     std::string answer(sizeof(int32_t), '\0');
     memcpy(answer.data(), &result.status, sizeof result.status);
     answer += result.text.substr(0, kMaxMessage - sizeof(int32_t));
