@@ -305,4 +305,15 @@ bool CallClient::Release(Failure* failure) {
     return true;
 }
 
+void CallClient::ReleaseUnanswered() {
+    if (!bus_ || path_.empty()) return;
+    DBusMessage* msg = dbus_message_new_method_call(server_.c_str(), path_.c_str(),
+                                                    "org.korvex.Dispatch", "Release");
+    if (!msg) return;
+    dbus_message_set_no_reply(msg, true);
+    dbus_connection_send(bus_, msg, nullptr);
+    dbus_message_unref(msg);
+    dbus_connection_flush(bus_);
+}
+
 }  // namespace korvex::call

@@ -42,6 +42,10 @@ class CallClient {
     bool Invoke(const std::string& kind, const std::string& member, const std::vector<Value>& args,
                 Value* result, Failure* failure);
     bool Release(Failure* failure);
+    // Sends the release without waiting for its answer (for a client about to exit: the
+    // server drops a leaving client's objects anyway, and the next client's calls reach it
+    // after this one).
+    void ReleaseUnanswered();
 
   private:
     bool Connect(Failure* failure);

@@ -80,11 +80,7 @@ int OneShot(CallClient& client, const std::string& progId, const std::vector<std
         Write(stderr, "korvex-call: " + failure.message + '\n');
         status = kOtherFailure;
     }
-    Failure releaseFailure;
-    if (!client.Release(&releaseFailure) && status == kOk) {
-        Write(stderr, "korvex-call: release failed: " + FailureText(releaseFailure) + '\n');
-        status = kOtherFailure;
-    }
+    client.ReleaseUnanswered();
     return status;
 }
 
