@@ -4,6 +4,8 @@
 //                                    program, interleaved; prints "invoke_p50_us ping_p50_us"
 //   korvex-probe spawn PROGID CMD... starts CMD and waits for its first answer to
 //                                    "get IsMoving"; prints the milliseconds; CMD keeps running
+//   korvex-probe ready CMD...        starts CMD and waits for the first line on its standard
+//                                    output; prints the milliseconds and CMD's pid
 // Exit status 0 when measured, 2 otherwise (message on standard error).
 #include <dbus/dbus.h>
 #include <fcntl.h>
@@ -12,6 +14,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <string>
@@ -163,11 +166,36 @@ int Spawn(DBusConnection* bus, const char* progId, char** argv) {
     return 0;
 }
 
+// No bus: the time from spawning CMD to the first line it writes.
+int Ready(char** argv) {
+    int out[2];
+    if (pipe2(out, O_CLOEXEC) != 0) return Fail("pipe");
+    const double t0 = NowUs();
+    pid_t pid = 0;
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_adddup2(&files, out[1], 1);
+    posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
+    const int spawned = posix_spawn(&pid, argv[0], &files, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&files);
+    close(out[1]);
+    if (spawned != 0) return Fail("spawn");
+    char byte = 0;
+    while (read(out[0], &byte, 1) == 1 && byte != '\n') {
+    }
+    const double took = NowUs() - t0;
+    close(out[0]);
+    if (byte != '\n') return Fail("no line from the program");
+    printf("%.2f %d\n", took / 1000, pid);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc >= 3 && std::string(argv[1]) == "ready") return Ready(argv + 2);
     if (argc < 3) {
-        fprintf(stderr, "usage: korvex-probe calls PROGID N | spawn PROGID CMD...\n");
+        fprintf(stderr, "usage: korvex-probe calls PROGID N | spawn PROGID CMD... | ready CMD...\n");
         return 2;
     }
     DBusError err;
