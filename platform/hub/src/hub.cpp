@@ -126,6 +126,10 @@ void Hub::Publish() {
         const auto op = static_cast<int32_t>(rule.op);
         if (op >= 0 && op < 64) v.failing |= uint64_t{1} << op;
     }
+    static_assert(kStepperPorts == sim::kPorts);
+    for (int32_t port = 0; port < kStepperPorts; ++port) {
+        if (controller_.RestingPosition(port, &v.position[port])) v.resting |= 1u << port;
+    }
     if (v == published_) return;
     WriteState(*page_, v);
     published_ = v;

@@ -210,6 +210,14 @@ int32_t Controller::StepperGetPos(int32_t port, int32_t* pos) {
     return 0;
 }
 
+bool Controller::RestingPosition(int32_t port, int32_t* pos) const {
+    if (!pos || !ValidPort(port) || !plugged_) return false;
+    Settle(port);
+    if (motors_[port].state.moving) return false;
+    *pos = motors_[port].state.position;
+    return true;
+}
+
 int32_t Controller::StepperSetPos(int32_t port, int32_t steps) {
     if (!ValidPort(port) || Refuse(Op::StepperSetPos, port)) return kFail;
     Settle(port);

@@ -1,9 +1,12 @@
 #include "link_client.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
+#include <signal.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <sys/inotify.h>
 #include <sys/mman.h>
@@ -135,11 +138,15 @@ void LinkClient::Drop() {
     connected_.clear();
     if (page_) munmap(const_cast<hub::StatePage*>(page_), hub::kStatePageSize);
     page_ = nullptr;
+    if (hubStatusFd_ >= 0) close(hubStatusFd_);
+    hubStatusFd_ = -1;
 }
 
 void LinkClient::MapStatePage() {
     if (page_) munmap(const_cast<hub::StatePage*>(page_), hub::kStatePageSize);
     page_ = nullptr;
+    if (hubStatusFd_ >= 0) close(hubStatusFd_);
+    hubStatusFd_ = -1;
     const hub::Request req{hub::kOpStatePage, 0, 0, 0};
     ssize_t n;
     do {
@@ -180,7 +187,56 @@ void LinkClient::MapStatePage() {
     if (page_->magic != hub::StatePage::kMagic) {
         munmap(mem, hub::kStatePageSize);
         page_ = nullptr;
+        return;
     }
+    ucred peer{};
+    socklen_t len = sizeof peer;
+    if (getsockopt(fd_, SOL_SOCKET, SO_PEERCRED, &peer, &len) == 0 && peer.pid > 0) {
+        const std::string status = "/proc/" + std::to_string(peer.pid) + "/status";
+        hubStatusFd_ = open(status.c_str(), O_RDONLY | O_CLOEXEC);
+    }
+}
+
+bool LinkClient::HubWaits() {
+    if (hubStatusFd_ < 0) return false;
+    constexpr unsigned long long kStopSignals = (1ull << (SIGSTOP - 1)) | (1ull << (SIGTSTP - 1)) |
+                                                (1ull << (SIGTTIN - 1)) | (1ull << (SIGTTOU - 1));
+    char buf[2048];
+    // Two reads, in this order: a stop signal sent before this call is either still pending
+    // (first read) or taken, and a hub that took it runs or is stopped until it is continued
+    // (second read), never waiting again.
+    for (int pass = 0; pass < 2; ++pass) {
+        const ssize_t n = pread(hubStatusFd_, buf, sizeof buf - 1, 0);
+        if (n <= 0) return false;
+        buf[n] = '\0';
+        if (pass == 0) {
+            for (const char* field : {"\nSigPnd:\t", "\nShdPnd:\t"}) {
+                const char* at = strstr(buf, field);
+                if (!at || strtoull(at + strlen(field), nullptr, 16) & kStopSignals) return false;
+            }
+        } else {
+            const char* state = strstr(buf, "\nState:\t");
+            if (!state || state[8] != 'S') return false;
+        }
+    }
+    return true;
+}
+
+int32_t LinkClient::StepperPosition(int32_t port, int32_t* pos) {
+    if (!pos) return -1;
+    {
+        std::lock_guard<std::mutex> lock(mu_);
+        hub::StateValues v;
+        if (claimed_ && port == port_ && page_ && HubWaits() && FromPage(Op::StepperGetPos, v) &&
+            v.linkUp && v.Resting(port)) {
+            *pos = v.position[port];
+            return 0;
+        }
+    }
+    hub::Reply rep{};
+    if (!Call(hub::Request{OpCode(Op::StepperGetPos), port, 0, 0}, rep)) return -1;
+    if (rep.rc == 0) *pos = rep.out;
+    return rep.rc;
 }
 
 bool LinkClient::FromPage(Op op, hub::StateValues& v) {
@@ -391,6 +447,8 @@ void LinkClient::ResetAfterFork() {
     fd_ = -1;
     if (page_) munmap(const_cast<hub::StatePage*>(page_), hub::kStatePageSize);
     page_ = nullptr;
+    if (hubStatusFd_ >= 0) close(hubStatusFd_);
+    hubStatusFd_ = -1;
     seen_ = 0;
     connected_.clear();
     instance_.clear();

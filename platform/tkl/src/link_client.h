@@ -49,6 +49,10 @@ class LinkClient {
     int32_t Language();         // the hub's last answer while it is gone (9 before any)
     int32_t CommMethod();       // likewise (0 before any)
     int32_t FirmwareVersion();  // 0 while down or gone
+    // StepperGetPos: a stepper at rest on the joined port is read from the state page while
+    // the hub waits for work; anything else (moving, another port, failure injected, hub
+    // stopped or busy) is asked of the hub.
+    int32_t StepperPosition(int32_t port, int32_t* pos);
     void SubOpen();
 
     // Forgets everything in a forked child: the parent's connection is not the child's.
@@ -68,6 +72,10 @@ class LinkClient {
     // A consistent copy of the page, false when there is none (not joined, hub gone or busy,
     // or `op` has a failure injected). A hub found gone drops the connection. Mutex held.
     bool FromPage(sim::Op op, hub::StateValues& v);
+    // True when the hub process waits for work (sleeping, no stop signal pending). A hub that
+    // is stopped or about to be (SIGSTOP, a debugger) still has a page that reads as alive,
+    // but it would answer nothing; a busy one is asked. Mutex held.
+    bool HubWaits();
     void ReportRefusedFolder(const std::string& problem);
 
     std::mutex mu_;
@@ -83,6 +91,7 @@ class LinkClient {
     int32_t commMethod_ = 0;
     std::string reported_;  // last refusal said
     const hub::StatePage* page_ = nullptr;
+    int hubStatusFd_ = -1;  // /proc/<hub>/status of the page's hub, -1 when unknown
     uint32_t seen_ = 0;  // connection generation TKLSubCheckComms has reported
 };
 

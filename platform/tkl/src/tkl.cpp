@@ -88,7 +88,7 @@ KORVEX_TKL_EXPORT int32_t StepperGotoODB(int32_t port, int32_t steps, int32_t ba
 }
 
 KORVEX_TKL_EXPORT int32_t StepperGetPos(int32_t port, int32_t* pos) {
-    return Read(Op::StepperGetPos, port, 0, 0, pos);
+    return LinkClient::Get().StepperPosition(port, pos);
 }
 
 KORVEX_TKL_EXPORT int32_t StepperSetPos(int32_t port, int32_t steps) {

@@ -346,6 +346,48 @@ TEST_F(TklHubTest, StoppedHubMakesCallsTimeOut) {
     EXPECT_EQ(rc, 1);
 }
 
+// Times the hub process has been put on a CPU (its wake-ups).
+uint64_t RunCount(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/schedstat");
+    uint64_t cpuNs = 0, waitNs = 0, runs = 0;
+    in >> cpuNs >> waitNs >> runs;
+    return runs;
+}
+
+// The count of a stepper at rest is read without waking the hub, and always equals what the
+// hub answers: after a move ends, a redefinition, an unplug and a plug, an injected failure.
+TEST_F(TklHubTest, RestingStepperIsReadWithoutWakingTheHub) {
+    Attach(1);
+    ASSERT_EQ(StepperSetSpeedRangeUs(1, 1000, 1000), 0);
+    ASSERT_EQ(StepperGoto(1, 150), 0);
+    int32_t pos = 0;
+    ASSERT_TRUE(WaitUntil([&] { return StepperGetPos(1, &pos) == 0 && pos == 150; }, 5000));
+
+    const uint64_t before = RunCount(hub_->Pid());
+    for (int i = 0; i < 200; ++i) {
+        ASSERT_EQ(StepperGetPos(1, &pos), 0);
+        ASSERT_EQ(pos, 150);
+    }
+    EXPECT_LT(RunCount(hub_->Pid()) - before, 20u) << "resting reads reached the hub";
+
+    CtlOk({"stepper", "1", "position=-40"});
+    EXPECT_EQ(StepperGetPos(1, &pos), 0);
+    EXPECT_EQ(pos, -40);
+    ASSERT_EQ(StepperSetPos(1, 7), 0);
+    EXPECT_EQ(StepperGetPos(1, &pos), 0);
+    EXPECT_EQ(pos, 7);
+    CtlOk({"unplug"});
+    pos = 99;
+    EXPECT_NE(StepperGetPos(1, &pos), 0);
+    EXPECT_EQ(pos, 99);
+    CtlOk({"plug"});
+    EXPECT_EQ(StepperGetPos(1, &pos), 0);
+    EXPECT_EQ(pos, 7);
+    CtlOk({"fail", "StepperGetPos", "port=1", "times=1"});
+    EXPECT_NE(StepperGetPos(1, &pos), 0);
+    EXPECT_EQ(StepperGetPos(1, &pos), 0);
+}
+
 TEST_F(TklHubTest, MoveTakesTheTimeItsSpeedImplies) {
     Attach(0);
     ASSERT_EQ(StepperSetSpeedRangeUs(0, 10000, 2000), 0);  // 2 ms per step at travel

@@ -1,5 +1,6 @@
 // The state page: what the hub knows without asking the controller (link state, connection
-// generation, language, link kind, firmware, which operations have failures injected), kept by
+// generation, language, link kind, firmware, which operations have failures injected, the
+// counters of steppers at rest), kept by
 // the hub in a shared memory file that each sub-client maps read-only after it joins. The
 // library reads it instead of making a round trip.
 //
@@ -14,6 +15,7 @@
 #include <linux/futex.h>
 #include <pthread.h>
 
+#include <array>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -25,6 +27,7 @@ inline constexpr int32_t kOpStatePage = 1002;
 // TKLSubCheckComms with b == kWatchFromClient: the client's own "generation seen" is in a, the
 // reply's out is the generation seen after the check (the client keeps the watch).
 inline constexpr int32_t kWatchFromClient = 1;
+inline constexpr int32_t kStepperPorts = 3;
 
 struct StateValues {
     int32_t linkUp = 0;       // controller plugged
@@ -33,8 +36,16 @@ struct StateValues {
     int32_t commMethod = 0;
     int32_t firmware = 0;
     uint64_t failing = 0;  // bit (1 << op) for every operation with a failure rule
+    // Bit (1 << port) for every stepper at rest: its counter, in `position`, changes only by a
+    // command, which the hub answers after rewriting the page. A moving stepper's bit is clear
+    // (its counter is read from the hub, which settles it).
+    uint32_t resting = 0;
+    std::array<int32_t, kStepperPorts> position{};
 
     bool Failing(int32_t op) const { return op >= 0 && op < 64 && (failing >> op) & 1u; }
+    bool Resting(int32_t port) const {
+        return port >= 0 && port < kStepperPorts && (resting >> port) & 1u;
+    }
     bool operator==(const StateValues&) const = default;
 };
 
@@ -49,6 +60,9 @@ struct StatePage {
     std::atomic<int32_t> commMethod;
     std::atomic<int32_t> firmware;
     std::atomic<uint64_t> failing;
+    // Added later: a page of an older hub has zeros here (no stepper at rest).
+    std::atomic<uint32_t> resting;
+    std::array<std::atomic<int32_t>, kStepperPorts> position;
 };
 static_assert(std::atomic<uint64_t>::is_always_lock_free &&
               std::atomic<int32_t>::is_always_lock_free);
@@ -67,6 +81,10 @@ inline void WriteState(StatePage& page, const StateValues& v) {
     page.commMethod.store(v.commMethod, std::memory_order_relaxed);
     page.firmware.store(v.firmware, std::memory_order_relaxed);
     page.failing.store(v.failing, std::memory_order_relaxed);
+    page.resting.store(v.resting, std::memory_order_relaxed);
+    for (int32_t p = 0; p < kStepperPorts; ++p) {
+        page.position[p].store(v.position[p], std::memory_order_relaxed);
+    }
     page.seq.store(s + 2, std::memory_order_release);
 }
 
@@ -97,6 +115,10 @@ inline ReadResult ReadState(const StatePage& page, StateValues& out, int tries =
         v.commMethod = page.commMethod.load(std::memory_order_relaxed);
         v.firmware = page.firmware.load(std::memory_order_relaxed);
         v.failing = page.failing.load(std::memory_order_relaxed);
+        v.resting = page.resting.load(std::memory_order_relaxed);
+        for (int32_t p = 0; p < kStepperPorts; ++p) {
+            v.position[p] = page.position[p].load(std::memory_order_relaxed);
+        }
         std::atomic_thread_fence(std::memory_order_acquire);
         if (page.seq.load(std::memory_order_relaxed) != s1) continue;
         if (!WriterAlive(page)) return ReadResult::WriterGone;

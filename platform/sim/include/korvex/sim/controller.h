@@ -139,6 +139,9 @@ class Controller final : public Hardware {
     void Unplug();
     void Plug();
     bool Plugged() const { return plugged_; }
+    // The counter of a stepper that is not moving while the controller is plugged (what
+    // StepperGetPos would answer, failure rules aside); false while it moves or unplugged.
+    bool RestingPosition(int32_t port, int32_t* pos) const;
 
     void SetLanguage(int32_t id) { language_ = id; }
     void SetCommMethod(int32_t method) { commMethod_ = method; }
