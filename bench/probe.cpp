@@ -195,7 +195,8 @@ int Ready(char** argv) {
 int main(int argc, char** argv) {
     if (argc >= 3 && std::string(argv[1]) == "ready") return Ready(argv + 2);
     if (argc < 3) {
-        fprintf(stderr, "usage: korvex-probe calls PROGID N | spawn PROGID CMD... | ready CMD...\n");
+        fprintf(stderr,
+                "usage: korvex-probe calls PROGID N | spawn PROGID CMD... | ready CMD...\n");
         return 2;
     }
     DBusError err;

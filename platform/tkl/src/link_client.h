@@ -92,7 +92,7 @@ class LinkClient {
     std::string reported_;  // last refusal said
     const hub::StatePage* page_ = nullptr;
     int hubStatusFd_ = -1;  // /proc/<hub>/status of the page's hub, -1 when unknown
-    uint32_t seen_ = 0;  // connection generation TKLSubCheckComms has reported
+    uint32_t seen_ = 0;     // connection generation TKLSubCheckComms has reported
 };
 
 }  // namespace korvex::tkl
