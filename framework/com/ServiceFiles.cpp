@@ -5,15 +5,22 @@
 #include <QDBusPendingCall>
 #include <QDir>
 #include <QFile>
-#include <QRegularExpression>
 #include <QSaveFile>
+#include <algorithm>
 
 namespace korvex::com {
 namespace {
 
+bool PlainForExec(QChar c) {
+    return (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
+           (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
+           (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || QStringView(u"_./+-").contains(c);
+}
+
 QString QuoteForExec(const QString& path) {
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_./+-]+$"));
-    if (plain.match(path).hasMatch()) return path;
+    // A plain character test: a regular expression here would load and compile the regex
+    // engine in every driver at start-up for this one check.
+    if (!path.isEmpty() && std::all_of(path.begin(), path.end(), PlainForExec)) return path;
     QString quoted = path;
     quoted.replace(QLatin1Char('\''), QLatin1String("'\\''"));
     return QLatin1Char('\'') + quoted + QLatin1Char('\'');
