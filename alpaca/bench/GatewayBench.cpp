@@ -1,13 +1,12 @@
 // What the gateway adds to a driver call: GET of the rotator's Position through korvex-alpaca
-// over loopback HTTP (keep-alive) beside the same Invoke ("get Position") straight on the bus,
-// call by call in turn, median and 99th percentile of each and their ratio; then requests per
-// second with 1 and with 8 keep-alive clients. Starts its own private bus, the hub, the MAIN
-// rotator and the gateway:
+// over loopback HTTP (keep-alive) beside the same Invoke ("get Position") straight on the bus
+// with the client the gateway itself uses (com::DirectClient), call by call in turn, median and
+// 99th percentile of each and their ratio; then requests per second with 1 and with 8 keep-alive
+// clients. Starts its own private bus, the hub, the MAIN rotator and the gateway:
 //   build/bench/alpaca_gateway_bench
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
-#include <QDBusConnection>
 #include <QProcess>
 #include <algorithm>
 #include <chrono>
@@ -15,7 +14,7 @@
 #include <vector>
 
 #include "alpaca/tests/HttpProbe.h"
-#include "framework/com/ComClient.h"
+#include "framework/com/DirectClient.h"
 #include "korvex/testing/UserProgram.h"
 #include "korvex/testing/WaitFor.h"
 #include "korvex/testing/World.h"
@@ -26,7 +25,6 @@ using Clock = std::chrono::steady_clock;
 
 const QString kProgId = QStringLiteral("KorvexRotator.Rotator");
 uint16_t gatewayPort = 0;
-QDBusConnection* bus = nullptr;
 
 struct Percentiles {
     double median = 0, p99 = 0;
@@ -40,7 +38,7 @@ Percentiles Summarize(std::vector<double>& micros) {
 
 // The two paths alternate call by call, so that both see the same load on a shared machine.
 void BM_GatewayBesideBus(benchmark::State& state) {
-    korvex::com::ComClient client(*bus);
+    korvex::com::DirectClient client;
     korvex::com::ClientFailure failure;
     if (!client.Create(kProgId, &failure)) {
         state.SkipWithError(qPrintable(failure.message));
@@ -59,11 +57,12 @@ void BM_GatewayBesideBus(benchmark::State& state) {
         direct.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
         start = Clock::now();
         const auto reply = probe.Get("/api/v1/rotator/0/position?ClientID=1&ClientTransactionID=1");
+        gateway.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+        // Checked after the clock stops, as the bus side's value is.
         if (reply.status != 200 || reply.Json().value("ErrorNumber", -1) != 0) {
             state.SkipWithError("GET failed");
             break;
         }
-        gateway.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
     }
     client.Release(&failure);
     if (direct.empty() || gateway.empty()) return;
@@ -102,9 +101,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot start the bus and hub: %s\n", qPrintable(why));
         return 2;
     }
-    QDBusConnection connection =
-        QDBusConnection::connectToBus(world.Address(), QStringLiteral("bench"));
-    bus = &connection;
+    // The direct client, like the gateway, joins the session bus its environment names.
+    qputenv("DBUS_SESSION_BUS_ADDRESS", world.Address().toUtf8());
     korvex::testing::UserProgram rotator(world, QStringLiteral("rotator"));
     if (!korvex::testing::WaitFor([&] { return world.HasOwner(kProgId); }, 20000)) {
         std::fprintf(stderr, "the rotator did not start\n");

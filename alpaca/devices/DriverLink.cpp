@@ -1,7 +1,5 @@
 #include "alpaca/devices/DriverLink.h"
 
-#include <QDBusConnection>
-
 #include "framework/com/ComError.h"
 
 namespace korvex::alpaca {
@@ -42,7 +40,7 @@ DriverLink::DriverLink(QString progId) : progId_(std::move(progId)) {}
 DriverLink::~DriverLink() { Release(); }
 
 bool DriverLink::Create(std::string* failure, uint32_t* driverNumber) {
-    auto client = std::make_unique<com::ComClient>(QDBusConnection::sessionBus());
+    auto client = std::make_unique<com::DirectClient>();
     client->SetInvokeTimeout(kInvokeTimeoutMs);
     com::ClientFailure why;
     if (!client->Create(progId_, &why)) {

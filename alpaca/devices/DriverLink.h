@@ -10,7 +10,7 @@
 #include <string>
 
 #include "alpaca/wire/Api.h"
-#include "framework/com/ComClient.h"
+#include "framework/com/DirectClient.h"
 #include "framework/core/KorvexError.h"
 
 namespace korvex::alpaca {
@@ -41,7 +41,7 @@ class DriverLink {
 
   private:
     QString progId_;
-    std::unique_ptr<com::ComClient> client_;
+    std::unique_ptr<com::DirectClient> client_;  // calls answered in the calling thread
 };
 
 }  // namespace korvex::alpaca

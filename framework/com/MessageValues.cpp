@@ -6,6 +6,7 @@
 #include <QDBusObjectPath>
 #include <QDBusSignature>
 #include <QStringList>
+#include <cstring>
 
 #include "framework/com/WireValue.h"
 
@@ -111,6 +112,95 @@ void InVariant(DBusMessageIter* it, const char* signature, Fill fill) {
     dbus_message_iter_close_container(it, &variant);
 }
 
+// One value as a variant; false for a value of no wire type.
+bool AppendVariant(DBusMessageIter* it, const QVariant& typedResult) {
+    const QMetaType type = typedResult.metaType();
+    if (!typedResult.isValid()) {
+        InVariant(it, "av", [](DBusMessageIter* v) {
+            DBusMessageIter array;
+            dbus_message_iter_open_container(v, DBUS_TYPE_ARRAY, "v", &array);
+            dbus_message_iter_close_container(v, &array);
+        });
+        return true;
+    }
+    switch (type.id()) {
+        case QMetaType::Bool: {
+            const dbus_bool_t b = typedResult.toBool() ? TRUE : FALSE;
+            InVariant(it, "b", [&](DBusMessageIter* v) { AppendBasic(v, DBUS_TYPE_BOOLEAN, &b); });
+            return true;
+        }
+        case QMetaType::Short: {
+            const dbus_int16_t n = typedResult.value<short>();
+            InVariant(it, "n", [&](DBusMessageIter* v) { AppendBasic(v, DBUS_TYPE_INT16, &n); });
+            return true;
+        }
+        case QMetaType::Int: {
+            const dbus_int32_t n = typedResult.toInt();
+            InVariant(it, "i", [&](DBusMessageIter* v) { AppendBasic(v, DBUS_TYPE_INT32, &n); });
+            return true;
+        }
+        case QMetaType::Double: {
+            const double d = typedResult.toDouble();
+            InVariant(it, "d", [&](DBusMessageIter* v) { AppendBasic(v, DBUS_TYPE_DOUBLE, &d); });
+            return true;
+        }
+        case QMetaType::QString:
+            InVariant(it, "s",
+                      [&](DBusMessageIter* v) { AppendString(v, typedResult.toString()); });
+            return true;
+        case QMetaType::QStringList:
+            InVariant(it, "as", [&](DBusMessageIter* v) {
+                DBusMessageIter array;
+                dbus_message_iter_open_container(v, DBUS_TYPE_ARRAY, "s", &array);
+                for (const QString& s : typedResult.toStringList()) AppendString(&array, s);
+                dbus_message_iter_close_container(v, &array);
+            });
+            return true;
+        case QMetaType::LongLong: {
+            const dbus_int64_t n = typedResult.toLongLong();
+            InVariant(it, "x", [&](DBusMessageIter* v) { AppendBasic(v, DBUS_TYPE_INT64, &n); });
+            return true;
+        }
+        case QMetaType::UInt: {
+            const dbus_uint32_t n = typedResult.toUInt();
+            InVariant(it, "u", [&](DBusMessageIter* v) { AppendBasic(v, DBUS_TYPE_UINT32, &n); });
+            return true;
+        }
+        case QMetaType::QVariantList: {
+            bool ok = true;
+            InVariant(it, "av", [&](DBusMessageIter* v) {
+                DBusMessageIter array;
+                dbus_message_iter_open_container(v, DBUS_TYPE_ARRAY, "v", &array);
+                for (const QVariant& e : typedResult.toList()) ok = AppendVariant(&array, e) && ok;
+                dbus_message_iter_close_container(v, &array);
+            });
+            return ok;
+        }
+        default:
+            break;
+    }
+    if (type == QMetaType::fromType<QList<bool>>()) {
+        InVariant(it, "ab", [&](DBusMessageIter* v) {
+            AppendArray<bool, dbus_bool_t>(v, "b", DBUS_TYPE_BOOLEAN, typedResult);
+        });
+    } else if (type == QMetaType::fromType<QList<short>>()) {
+        InVariant(it, "an", [&](DBusMessageIter* v) {
+            AppendArray<short, dbus_int16_t>(v, "n", DBUS_TYPE_INT16, typedResult);
+        });
+    } else if (type == QMetaType::fromType<QList<int>>()) {
+        InVariant(it, "ai", [&](DBusMessageIter* v) {
+            AppendArray<int, dbus_int32_t>(v, "i", DBUS_TYPE_INT32, typedResult);
+        });
+    } else if (type == QMetaType::fromType<QList<double>>()) {
+        InVariant(it, "ad", [&](DBusMessageIter* v) {
+            AppendArray<double, double>(v, "d", DBUS_TYPE_DOUBLE, typedResult);
+        });
+    } else {
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool ReadInvokeArgs(DBusMessage* call, QString& kind, QString& member, QList<QVariant>& args) {
@@ -134,71 +224,36 @@ bool ReadInvokeArgs(DBusMessage* call, QString& kind, QString& member, QList<QVa
 bool AppendResult(DBusMessage* reply, const QVariant& typedResult) {
     DBusMessageIter it;
     dbus_message_iter_init_append(reply, &it);
-    const QMetaType type = typedResult.metaType();
-    if (!typedResult.isValid()) {
-        InVariant(&it, "av", [](DBusMessageIter* v) {
-            DBusMessageIter array;
-            dbus_message_iter_open_container(v, DBUS_TYPE_ARRAY, "v", &array);
-            dbus_message_iter_close_container(v, &array);
-        });
-        return true;
-    }
-    switch (type.id()) {
-        case QMetaType::Bool: {
-            const dbus_bool_t b = typedResult.toBool() ? TRUE : FALSE;
-            InVariant(&it, "b", [&](DBusMessageIter* v) { AppendBasic(v, DBUS_TYPE_BOOLEAN, &b); });
-            return true;
-        }
-        case QMetaType::Short: {
-            const dbus_int16_t n = typedResult.value<short>();
-            InVariant(&it, "n", [&](DBusMessageIter* v) { AppendBasic(v, DBUS_TYPE_INT16, &n); });
-            return true;
-        }
-        case QMetaType::Int: {
-            const dbus_int32_t n = typedResult.toInt();
-            InVariant(&it, "i", [&](DBusMessageIter* v) { AppendBasic(v, DBUS_TYPE_INT32, &n); });
-            return true;
-        }
-        case QMetaType::Double: {
-            const double d = typedResult.toDouble();
-            InVariant(&it, "d", [&](DBusMessageIter* v) { AppendBasic(v, DBUS_TYPE_DOUBLE, &d); });
-            return true;
-        }
-        case QMetaType::QString:
-            InVariant(&it, "s",
-                      [&](DBusMessageIter* v) { AppendString(v, typedResult.toString()); });
-            return true;
-        case QMetaType::QStringList:
-            InVariant(&it, "as", [&](DBusMessageIter* v) {
-                DBusMessageIter array;
-                dbus_message_iter_open_container(v, DBUS_TYPE_ARRAY, "s", &array);
-                for (const QString& s : typedResult.toStringList()) AppendString(&array, s);
-                dbus_message_iter_close_container(v, &array);
-            });
-            return true;
-        default:
-            break;
-    }
-    if (type == QMetaType::fromType<QList<bool>>()) {
-        InVariant(&it, "ab", [&](DBusMessageIter* v) {
-            AppendArray<bool, dbus_bool_t>(v, "b", DBUS_TYPE_BOOLEAN, typedResult);
-        });
-    } else if (type == QMetaType::fromType<QList<short>>()) {
-        InVariant(&it, "an", [&](DBusMessageIter* v) {
-            AppendArray<short, dbus_int16_t>(v, "n", DBUS_TYPE_INT16, typedResult);
-        });
-    } else if (type == QMetaType::fromType<QList<int>>()) {
-        InVariant(&it, "ai", [&](DBusMessageIter* v) {
-            AppendArray<int, dbus_int32_t>(v, "i", DBUS_TYPE_INT32, typedResult);
-        });
-    } else if (type == QMetaType::fromType<QList<double>>()) {
-        InVariant(&it, "ad", [&](DBusMessageIter* v) {
-            AppendArray<double, double>(v, "d", DBUS_TYPE_DOUBLE, typedResult);
-        });
-    } else {
-        return false;
-    }
-    return true;
+    return AppendVariant(&it, typedResult);
+}
+
+bool AppendInvokeArgs(DBusMessage* call, const QString& kind, const QString& member,
+                      const QVariantList& args) {
+    DBusMessageIter it;
+    dbus_message_iter_init_append(call, &it);
+    AppendString(&it, kind);
+    AppendString(&it, member);
+    DBusMessageIter array;
+    dbus_message_iter_open_container(&it, DBUS_TYPE_ARRAY, "v", &array);
+    bool ok = true;
+    for (const QVariant& arg : args) ok = AppendVariant(&array, arg) && ok;
+    dbus_message_iter_close_container(&it, &array);
+    return ok;
+}
+
+QVariant ReadInvokeResult(DBusMessage* reply) {
+    DBusMessageIter it;
+    if (!dbus_message_iter_init(reply, &it)) return QVariant();
+    if (dbus_message_iter_get_arg_type(&it) != DBUS_TYPE_VARIANT) return ReadValue(&it);
+    DBusMessageIter inner;
+    dbus_message_iter_recurse(&it, &inner);
+    // No value travels as an empty `av`; an empty array of a type is an empty array.
+    char* signature = dbus_message_iter_get_signature(&inner);
+    const bool untyped = signature && std::strcmp(signature, "av") == 0;
+    dbus_free(signature);
+    const QVariant value = ReadValue(&inner);
+    if (untyped && value.toList().isEmpty()) return QVariant();
+    return value;
 }
 
 }  // namespace korvex::com

@@ -18,4 +18,12 @@ bool ReadInvokeArgs(DBusMessage* call, QString& kind, QString& member, QList<QVa
 // `av`). False for a value of no wire type.
 bool AppendResult(DBusMessage* reply, const QVariant& typedResult);
 
+// Client side. Appends (s kind, s member, av args) to an Invoke call; false when an argument
+// has no wire type.
+bool AppendInvokeArgs(DBusMessage* call, const QString& kind, const QString& member,
+                      const QList<QVariant>& args);
+
+// The value of an Invoke reply in the forms ReadInvokeArgs gives (QVariant() for no value).
+QVariant ReadInvokeResult(DBusMessage* reply);
+
 }  // namespace korvex::com
