@@ -91,11 +91,11 @@ int main(int argc, char** argv) {
         QCoreApplication::quit();
     });
 
-    const std::string idFile = QFileInfo(QString::fromStdString(korvex::paths::RegistryFile()))
+    // Beside the settings store: the unique ids and the rotators' sync offsets.
+    const std::string folder = QFileInfo(QString::fromStdString(korvex::paths::RegistryFile()))
                                    .absolutePath()
-                                   .toStdString() +
-                               "/alpaca-ids.json";
-    korvex::alpaca::Catalog catalog(idFile);
+                                   .toStdString();
+    korvex::alpaca::Catalog catalog(folder + "/alpaca-ids.json", folder + "/alpaca-offsets.txt");
     korvex::alpaca::Gateway gateway(catalog, {listen, port, discoveryPort});
     korvex::alpaca::wire::Router router(gateway);
     korvex::alpaca::wire::HttpServer http(
