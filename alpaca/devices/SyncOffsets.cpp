@@ -41,7 +41,8 @@ bool SyncOffsets::Set(const std::string& key, double offset, std::string* why) {
     std::map<std::string, std::string> next = kept_;
     next[key] = std::string(number, end);
     QByteArray text = kHeading;
-    for (const auto& [name, value] : next) text += QByteArray::fromStdString(name + " " + value + "\n");
+    for (const auto& [name, value] : next)
+        text += QByteArray::fromStdString(name + " " + value + "\n");
     QSaveFile out(QString::fromStdString(file_));
     if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size() || !out.commit()) {
         *why = "cannot write " + file_ + ": " + out.errorString().toStdString();

@@ -357,7 +357,8 @@ TEST_F(GatewayTest, CommandLineDocumentsItsOptionsAndRefusesWhatItCannotServe) {
     };
     const auto help = run({QStringLiteral("--help")});
     EXPECT_EQ(help.status, 0);
-    for (const char* option : {"--port", "--listen", "--discovery-port", "0.0.0.0"})
+    for (const char* option :
+         {"--port", "--listen", "--discovery-port", "0.0.0.0", "ff12::a1:9aca"})
         EXPECT_TRUE(help.out.contains(option)) << option;
     const auto badAddress = run({QStringLiteral("--listen"), QStringLiteral("not-an-address"),
                                  QStringLiteral("--discovery-port"), QStringLiteral("0")});
