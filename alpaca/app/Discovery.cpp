@@ -42,22 +42,41 @@ bool Discovery::Start(const QHostAddress& http, uint16_t port, QString* why) {
         return false;
     }
     connect(&socket_, &QUdpSocket::readyRead, this, [this] { Answer(socket_); });
-    if (http.protocol() != QAbstractSocket::IPv6Protocol) return true;
-
-    if (anyIpv6) {
-        joining_ = &socket_;
-    } else if (groupSocket_.bind(QHostAddress::AnyIPv6, socket_.localPort(), kShare)) {
-        connect(&groupSocket_, &QUdpSocket::readyRead, this, [this] { Answer(groupSocket_); });
-        joining_ = &groupSocket_;
-    } else {
-        std::fprintf(stderr, "korvex-alpaca: IPv6 discovery answers %s only: %s\n",
-                     qPrintable(http.toString()), qPrintable(groupSocket_.errorString()));
-        return true;
+    const bool ipv6 = http.protocol() == QAbstractSocket::IPv6Protocol;
+    // A socket bound to one address takes no broadcast nor group datagram: a second one bound
+    // to any address takes those. Nothing of the kind reaches the loopback.
+    if (!anyIpv6 && http != QHostAddress(QHostAddress::AnyIPv4) && !http.isLoopback()) {
+        const QHostAddress any(ipv6 ? QHostAddress::AnyIPv6 : QHostAddress::AnyIPv4);
+        if (wideSocket_.bind(any, socket_.localPort(), kShare)) {
+            connect(&wideSocket_, &QUdpSocket::readyRead, this, [this] { Answer(wideSocket_); });
+        } else {
+            std::fprintf(stderr, "korvex-alpaca: discovery answers datagrams sent to %s only: %s\n",
+                         qPrintable(http.toString()), qPrintable(wideSocket_.errorString()));
+        }
     }
+    if (!ipv6) return true;
+    joining_ = anyIpv6 ? &socket_ : &wideSocket_;
+    if (joining_->state() != QAbstractSocket::BoundState) return true;
     JoinGroup();
     connect(&rescan_, &QTimer::timeout, this, &Discovery::JoinGroup);
     rescan_.start(kRescanMs);
     return true;
+}
+
+bool Discovery::ForOurAddress(const QNetworkDatagram& request) const {
+    // Bound to any address, the socket also takes datagrams for the host's other addresses,
+    // and broadcasts or the group on other interfaces: HTTP is not there.
+    const QHostAddress to = request.destinationAddress();
+    if (http_.protocol() == QAbstractSocket::IPv6Protocol)
+        return SameAddress(to, Group()) && joined_.contains(request.interfaceIndex());
+    const QNetworkInterface interface =
+        QNetworkInterface::interfaceFromIndex(request.interfaceIndex());
+    for (const QNetworkAddressEntry& entry : interface.addressEntries()) {
+        if (entry.ip() != http_) continue;
+        return to == QHostAddress(QHostAddress::Broadcast) ||
+               (!entry.broadcast().isNull() && to == entry.broadcast());
+    }
+    return false;
 }
 
 QString Discovery::Protocols() const {
@@ -107,12 +126,7 @@ void Discovery::Answer(QUdpSocket& socket) {
         if (data.size() < 16 || !data.startsWith("alpacadiscovery")) continue;
         const char version = data.at(15);
         if (!((version >= '1' && version <= '9') || (version >= 'A' && version <= 'Z'))) continue;
-        if (&socket == &groupSocket_) {
-            const QHostAddress to = request.destinationAddress();
-            // Bound to any address, it also sees datagrams for the host's other addresses and
-            // the group on other interfaces: HTTP is not there.
-            if (!SameAddress(to, Group()) || !joined_.contains(request.interfaceIndex())) continue;
-        }
+        if (&socket == &wideSocket_ && !ForOurAddress(request)) continue;
         // From socket_, so from the address HTTP listens on when it listens on one: the
         // client's next request goes to the address the answer came from.
         const std::string reply = nlohmann::json{{"AlpacaPort", httpPort_}}.dump();

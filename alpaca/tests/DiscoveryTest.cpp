@@ -98,6 +98,8 @@ std::optional<Answer> Ask(const std::string& to, uint16_t port, int waitMs) {
     if (!a) return std::nullopt;
     const int fd = socket(a->family, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return std::nullopt;
+    const int one = 1;
+    setsockopt(fd, SOL_SOCKET, SO_BROADCAST, &one, sizeof one);
     if (a->family == AF_INET6) {
         const unsigned scope = reinterpret_cast<const sockaddr_in6*>(a->get())->sin6_scope_id;
         if (scope != 0) setsockopt(fd, IPPROTO_IPV6, IPV6_MULTICAST_IF, &scope, sizeof scope);
@@ -259,9 +261,22 @@ bool BringUp(const char* name) {
     return up;
 }
 
-// A tap network interface, up, with its IPv6 link-local address (and `address`/64 if given),
-// that lasts as long as the returned descriptor is open; -1 when it cannot be made.
-int Tap(const char* name, const char* address = nullptr) {
+bool SetIpv4(const char* name, unsigned long request, const char* address) {
+    const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    ifreq entry{};
+    std::strncpy(entry.ifr_name, name, IFNAMSIZ - 1);
+    auto* in = reinterpret_cast<sockaddr_in*>(&entry.ifr_addr);
+    in->sin_family = AF_INET;
+    inet_pton(AF_INET, address, &in->sin_addr);
+    const bool done = ioctl(fd, request, &entry) == 0;
+    close(fd);
+    return done;
+}
+
+// A tap network interface, up, with its IPv6 link-local address (and `address`/64 and
+// `ipv4`/24 if given), that lasts as long as the returned descriptor is open; -1 when it cannot
+// be made.
+int Tap(const char* name, const char* address = nullptr, const char* ipv4 = nullptr) {
     const int fd = open("/dev/net/tun", O_RDWR | O_CLOEXEC);
     if (fd < 0) return -1;
     ifreq request{};
@@ -284,6 +299,15 @@ int Tap(const char* name, const char* address = nullptr) {
         const bool added = ioctl(s6, SIOCSIFADDR, &entry) == 0;
         close(s6);
         if (!added) {
+            close(fd);
+            return -1;
+        }
+    }
+    if (ipv4) {
+        std::string broadcast = ipv4;
+        broadcast = broadcast.substr(0, broadcast.rfind('.')) + ".255";
+        if (!SetIpv4(name, SIOCSIFADDR, ipv4) || !SetIpv4(name, SIOCSIFNETMASK, "255.255.255.0") ||
+            !SetIpv4(name, SIOCSIFBRDADDR, broadcast.c_str())) {
             close(fd);
             return -1;
         }
@@ -382,21 +406,31 @@ TEST(DiscoveryTest, AnswersUnicastWhereHttpListens) {
                               ntohs(any.sin6_port)));
 }
 
-TEST(DiscoveryTest, AnswersTheIpv6GroupWhenHttpListensOverIpv6) {
+TEST(DiscoveryTest, AnswersTheIpv6GroupAndBroadcastsWhereHttpListens) {
     EXPECT_NO_FAULTS(InPrivateNetwork(false, [] {
         if (!CanBind("::1")) return std::string("skip: ") + kNoIpv6;
-        const int tap = Tap("alpaca0", "fd00:a1::1");
+        // Addresses of this namespace's own network.
+        const int tap = Tap("alpaca0", "fd00:a1::1", "192.0.2.1");
         if (tap < 0) return std::string("skip: no tap interface: ") + strerror(errno);
         const char* group = "ff12::a1:9aca%alpaca0";
+        const char* broadcast = "192.0.2.255";
         // Alone in this namespace: the default port.
         const std::string faults = RunCases(
-            {{"::", {{group, true}, {"::1", true}, {"fd00:a1::1", true}, {"127.0.0.1", true}}},
-             // The answer to the group leaves from the address HTTP listens on; the host's
-             // other addresses are not answered.
-             {"fd00:a1::1", {{group, true}, {"fd00:a1::1", true}, {"::1", false}}},
+            {{"::",
+              {{group, true},
+               {"::1", true},
+               {"fd00:a1::1", true},
+               {broadcast, true},
+               {"127.0.0.1", true}}},
+             // The answer to the group or a broadcast leaves from the address HTTP listens on;
+             // the host's other addresses are not answered.
+             {"fd00:a1::1",
+              {{group, true}, {"fd00:a1::1", true}, {"::1", false}, {broadcast, false}}},
+             {"192.0.2.1",
+              {{broadcast, true}, {"192.0.2.1", true}, {"127.0.0.1", false}, {group, false}}},
              // HTTP is not reachable over IPv6 there: no answer sends a client to it.
-             {"0.0.0.0", {{group, false}, {"127.0.0.1", true}}},
-             {"127.0.0.1", {{group, false}, {"127.0.0.1", true}}}},
+             {"0.0.0.0", {{group, false}, {broadcast, true}, {"127.0.0.1", true}}},
+             {"127.0.0.1", {{group, false}, {broadcast, false}, {"127.0.0.1", true}}}},
             32227);
         close(tap);
         return faults;
