@@ -52,8 +52,12 @@ std::string Gateway::DeviceSection(Device& device, bool withState) {
     html +=
         "<tr><th>Interface version</th><td>" + std::to_string(info.interfaceVersion) + "</td></tr>";
     html += "<tr><th>Unique ID</th><td>" + Escaped(catalog_.UniqueId(device)) + "</td></tr>";
-    html += "<tr><th>Members</th><td><code>http://" + Escaped(facts_.listen) + ":" +
+    const std::string host =
+        facts_.listen.find(':') == std::string::npos ? facts_.listen : "[" + facts_.listen + "]";
+    html += "<tr><th>Members</th><td><code>http://" + Escaped(host) + ":" +
             std::to_string(facts_.port) + Escaped(base) + "</code>&hellip;</td></tr>";
+    for (const auto& [name, value] : device.Settings())
+        html += "<tr><th>" + Escaped(name) + "</th><td>" + Escaped(value) + "</td></tr>";
     html += "<tr><th>Connected</th><td>" + std::string(device.Held() ? "yes" : "no") +
             "</td></tr></table>";
     if (withState) {

@@ -6,6 +6,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QHostAddress>
 #include <QSocketNotifier>
 #include <cstdio>
 
@@ -52,13 +53,16 @@ int main(int argc, char** argv) {
     const QCommandLineOption listenOption(
         QStringLiteral("listen"),
         QStringLiteral("Address to listen on (default 127.0.0.1, this computer only). 0.0.0.0 "
-                       "or a network address shares every device with that network, with no "
-                       "password: anyone who reaches it can move the devices."),
+                       "(every IPv4 interface), :: (IPv6 and IPv4) or a network address shares "
+                       "every device with that network, with no password: anyone who reaches "
+                       "it can move the devices."),
         QStringLiteral("ADDR"), QStringLiteral("127.0.0.1"));
     const QCommandLineOption discoveryOption(
         QStringLiteral("discovery-port"),
         QStringLiteral("UDP discovery port (default 32227); 0 turns discovery off. Discovery "
-                       "listens on the same address as HTTP."),
+                       "listens on the same address as HTTP: IPv4 broadcasts, and with :: or an "
+                       "IPv6 address the IPv6 multicast group ff12::a1:9aca too (on every "
+                       "interface, or on that address's)."),
         QStringLiteral("N"), QStringLiteral("32227"));
     parser.addOption(portOption);
     parser.addOption(listenOption);
@@ -91,11 +95,11 @@ int main(int argc, char** argv) {
         QCoreApplication::quit();
     });
 
-    const std::string idFile = QFileInfo(QString::fromStdString(korvex::paths::RegistryFile()))
+    // Beside the settings store: the unique ids and the rotators' sync offsets.
+    const std::string folder = QFileInfo(QString::fromStdString(korvex::paths::RegistryFile()))
                                    .absolutePath()
-                                   .toStdString() +
-                               "/alpaca-ids.json";
-    korvex::alpaca::Catalog catalog(idFile);
+                                   .toStdString();
+    korvex::alpaca::Catalog catalog(folder + "/alpaca-ids.json", folder + "/alpaca-offsets.txt");
     korvex::alpaca::Gateway gateway(catalog, {listen, port, discoveryPort});
     korvex::alpaca::wire::Router router(gateway);
     korvex::alpaca::wire::HttpServer http(
@@ -108,18 +112,21 @@ int main(int argc, char** argv) {
     korvex::alpaca::Discovery discovery(http.Port());
     if (discoveryPort != 0) {
         QString whyNot;
-        // Discovery listens where HTTP does; "::" takes IPv4 broadcasts too, like HTTP.
-        QHostAddress address(QString::fromStdString(listen));
-        if (address == QHostAddress(QHostAddress::AnyIPv6)) address = QHostAddress::Any;
-        if (!discovery.Start(address, discoveryPort, &whyNot)) {
+        // Discovery listens where HTTP does, over IPv6 too when HTTP does.
+        if (!discovery.Start(QHostAddress(QString::fromStdString(listen)), discoveryPort,
+                             &whyNot)) {
             std::fprintf(stderr, "korvex-alpaca: discovery on UDP port %u: %s\n", discoveryPort,
                          qPrintable(whyNot));
             return 1;
         }
     }
     gateway.SetFacts({listen, http.Port(), discoveryPort});
-    std::fprintf(stderr, "korvex-alpaca: serving on http://%s:%u/ (discovery %s)\n", listen.c_str(),
-                 http.Port(), discoveryPort ? std::to_string(discoveryPort).c_str() : "off");
+    const std::string host = listen.find(':') == std::string::npos ? listen : "[" + listen + "]";
+    const std::string discoveryText =
+        discoveryPort ? std::to_string(discoveryPort) + " " + discovery.Protocols().toStdString()
+                      : std::string("off");
+    std::fprintf(stderr, "korvex-alpaca: serving on http://%s:%u/ (discovery %s)\n", host.c_str(),
+                 http.Port(), discoveryText.c_str());
 
     const int status = app.exec();
     http.Stop();

@@ -74,7 +74,7 @@ std::vector<DeviceInfo> ServedDevices() {
     };
 }
 
-Catalog::Catalog(const std::string& idFile) {
+Catalog::Catalog(const std::string& idFile, const std::string& offsetFile) : offsets_(offsetFile) {
     QJsonObject ids;
     QFile file(QString::fromStdString(idFile));
     if (file.open(QIODevice::ReadOnly)) ids = QJsonDocument::fromJson(file.readAll()).object();
@@ -87,7 +87,7 @@ Catalog::Catalog(const std::string& idFile) {
         }
         uniqueIds_.push_back(ids.value(key).toString().toStdString());
         if (info.type == "rotator")
-            devices_.push_back(std::make_unique<Rotator>(info, ports_));
+            devices_.push_back(std::make_unique<Rotator>(info, ports_, offsets_));
         else if (info.type == "focuser")
             devices_.push_back(std::make_unique<Focuser>(info, ports_));
         else if (info.type == "dome")

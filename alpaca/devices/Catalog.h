@@ -6,13 +6,15 @@
 #include <vector>
 
 #include "alpaca/devices/Device.h"
+#include "alpaca/devices/SyncOffsets.h"
 
 namespace korvex::alpaca {
 
 class Catalog {
   public:
     // `idFile` keeps the unique ids: created with fresh random ids on first use, read after.
-    explicit Catalog(const std::string& idFile);
+    // `offsetFile` keeps the rotators' sync offsets (SyncOffsets).
+    Catalog(const std::string& idFile, const std::string& offsetFile);
 
     const std::vector<std::unique_ptr<Device>>& devices() const { return devices_; }
     Device* Find(const std::string& type, uint32_t number) const;
@@ -23,6 +25,7 @@ class Catalog {
 
   private:
     PortGuard ports_;
+    SyncOffsets offsets_;
     std::vector<std::unique_ptr<Device>> devices_;
     std::vector<std::string> uniqueIds_;
 };

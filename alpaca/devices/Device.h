@@ -66,6 +66,9 @@ class Device : public wire::DeviceEndpoint {
     wire::Outcome Invoke(const wire::MemberSpec& member,
                          const std::vector<wire::Arg>& args) override;
 
+    // For the setup pages: name and value text of what the gateway keeps for the device,
+    // shown connected or not.
+    virtual std::vector<std::pair<std::string, std::string>> Settings() const { return {}; }
     // For the setup pages: name and value text of the live state, empty when not connected.
     std::vector<std::pair<std::string, std::string>> LiveState();
 

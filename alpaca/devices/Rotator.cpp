@@ -25,7 +25,11 @@ double Normalized(double angle) {
     return r;
 }
 
-Rotator::Rotator(DeviceInfo info, PortGuard& ports) : Device(std::move(info), ports) {
+Rotator::Rotator(DeviceInfo info, PortGuard& ports, SyncOffsets& offsets)
+    : Device(std::move(info), ports),
+      offsets_(offsets),
+      key_(this->info().type + "/" + std::to_string(this->info().number)),
+      offset_(offsets.Get(key_)) {
     AddGet("canreverse", [](const Args&) { return Outcome::Of(true); });
     AddGet("ismoving", [this](const Args&) { return Forward("get", "IsMoving"); });
     AddGet("mechanicalposition", [this](const Args&) {
@@ -69,9 +73,20 @@ Rotator::Rotator(DeviceInfo info, PortGuard& ports) : Device(std::move(info), po
         if (!Call("get", "IsMoving", {}, &error)) return error;
         const std::optional<double> angle = Mechanical("Position", &error);
         if (!angle) return error;
-        offset_ = ArgDouble(a, 0) - Normalized(*angle);
+        const double offset = ArgDouble(a, 0) - Normalized(*angle);
+        // Kept before it counts: a sync that would be lost at the next start is refused.
+        std::string why;
+        if (!offsets_.Set(key_, offset, &why))
+            return Outcome::Error(err::Driver, "Sync: the new offset cannot be kept (" + why + ")");
+        offset_ = offset;
         return Outcome::Done();
     });
+}
+
+std::vector<std::pair<std::string, std::string>> Rotator::Settings() const {
+    return {{"Sync offset", wire::Json(SyncOffset()).dump() +
+                                "\u00b0 (Position minus MechanicalPosition; set by Sync, kept "
+                                "across restarts)"}};
 }
 
 std::optional<double> Rotator::Mechanical(const char* member, Outcome* error) {

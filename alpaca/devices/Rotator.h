@@ -1,14 +1,23 @@
 // Rotator (interface 4) over the rotator driver's object. The driver knows one angle; the sky
-// angle (Position) is that mechanical angle plus a sync offset kept here per device.
+// angle (Position) is that mechanical angle plus a sync offset kept here per device and stored
+// across restarts.
 #pragma once
 
+#include <atomic>
+
 #include "alpaca/devices/Device.h"
+#include "alpaca/devices/SyncOffsets.h"
 
 namespace korvex::alpaca {
 
 class Rotator : public Device {
   public:
-    Rotator(DeviceInfo info, PortGuard& ports);
+    // The sync offset starts as `offsets` keeps it for this device, and Sync stores it there.
+    Rotator(DeviceInfo info, PortGuard& ports, SyncOffsets& offsets);
+
+    // Sky angle minus mechanical angle, degrees.
+    double SyncOffset() const { return offset_.load(); }
+    std::vector<std::pair<std::string, std::string>> Settings() const override;
 
   protected:
     std::vector<std::pair<std::string, std::string>> StateMembers() const override {
@@ -22,7 +31,9 @@ class Rotator : public Device {
     std::optional<double> Mechanical(const char* member, wire::Outcome* error);
     wire::Outcome MoveTo(double mechanical);
 
-    double offset_ = 0;  // sky angle minus mechanical angle, degrees
+    SyncOffsets& offsets_;
+    std::string key_;  // "rotator/N" in `offsets_`
+    std::atomic<double> offset_;
 };
 
 // `angle` brought into [0, 360).

@@ -196,6 +196,43 @@ TEST_F(GatewayTest, EachRotatorBuildPassesTheProbesAndMoves) {
     }
 }
 
+TEST_F(GatewayTest, SyncOffsetsOutliveARestartEachRotatorItsOwn) {
+    const std::vector<std::pair<std::string, double>> synced = {{"rotator/0", 200},
+                                                                {"rotator/1", 10.25}};
+    for (const auto& [device, sky] : synced) {
+        ALPACA_OK(g->Do(device, "connect"));
+        ALPACA_OK(g->Do(device, "movemechanical", "Position=90"));
+        ASSERT_TRUE(WaitForValue(*g, device, "ismoving", [](const Json& v) { return v == false; }));
+        ALPACA_OK(g->Do(device, "sync", "Position=" + Json(sky).dump()));
+        EXPECT_NEAR(Number(device, "position"), sky, 0.001);
+    }
+    const HttpReply page = g->Get("/setup/v1/rotator/0/setup");
+    EXPECT_NE(page.body.find("<th>Sync offset</th><td>110.0\u00b0"), std::string::npos)
+        << page.body;
+
+    ASSERT_TRUE(g->Restart()) << g->Why();
+    for (const auto& [device, sky] : synced) {
+        SCOPED_TRACE(device);
+        ALPACA_OK(g->Do(device, "connect"));
+        // The driver started for the connection reads 0 until its first poll of the controller.
+        EXPECT_TRUE(WaitForValue(
+            *g, device, "mechanicalposition",
+            [](const Json& v) { return std::abs(v.get<double>() - 90) < 0.1; }, 5000));
+        EXPECT_NEAR(Number(device, "position"), sky, 0.1);
+    }
+    // The rotator never synced reads its mechanical angle.
+    ALPACA_OK(g->Do("rotator/2", "connect"));
+    ALPACA_OK(g->Do("rotator/2", "movemechanical", "Position=45"));
+    ASSERT_TRUE(
+        WaitForValue(*g, "rotator/2", "ismoving", [](const Json& v) { return v == false; }));
+    EXPECT_NEAR(Number("rotator/2", "position"), 45, 0.1);
+    // Sky moves after the restart go through the kept offset.
+    ALPACA_OK(g->Do("rotator/0", "moveabsolute", "Position=230"));
+    ASSERT_TRUE(
+        WaitForValue(*g, "rotator/0", "ismoving", [](const Json& v) { return v == false; }));
+    EXPECT_NEAR(Number("rotator/0", "mechanicalposition"), 120, 0.1);
+}
+
 TEST_F(GatewayTest, PinByPinSwitchDrivesThePinsAndReadsTheTemperatures) {
     const std::string sw = "switch/2";
     ConnectAndCheckCommon(*g, sw, 3, {});
@@ -320,7 +357,8 @@ TEST_F(GatewayTest, CommandLineDocumentsItsOptionsAndRefusesWhatItCannotServe) {
     };
     const auto help = run({QStringLiteral("--help")});
     EXPECT_EQ(help.status, 0);
-    for (const char* option : {"--port", "--listen", "--discovery-port", "0.0.0.0"})
+    for (const char* option :
+         {"--port", "--listen", "--discovery-port", "0.0.0.0", "ff12::a1:9aca"})
         EXPECT_TRUE(help.out.contains(option)) << option;
     const auto badAddress = run({QStringLiteral("--listen"), QStringLiteral("not-an-address"),
                                  QStringLiteral("--discovery-port"), QStringLiteral("0")});
