@@ -139,7 +139,8 @@ bool ReadBatched(std::string_view key, std::string_view name, std::string* out, 
     Session session(kLongWait, Access::Read);
     Batch& b = B();
     if (b.depth == 0 || !Covers(b.key, key)) return false;
-    if (!Fresh(b, Clock::now()) && (!session.Ok() || !Load(session, b))) {
+    // A store that cannot be opened now fails the read, whatever the snapshot holds.
+    if (!session.Ok() || (!Fresh(b, Clock::now()) && !Load(session, b))) {
         b.failed = true;
         b.failedAt = Clock::now();
         return false;

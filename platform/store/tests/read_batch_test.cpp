@@ -2,6 +2,7 @@
 // against other processes, and no batch leaking into a forked child.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -62,7 +63,8 @@ Read ReadOne(const std::string& key, const std::string& name) {
     r.length = static_cast<int32_t>(buffer.size());
     r.rc = store::ReadValue(key.c_str(), name.c_str(), buffer.data(), &r.length);
     if (r.rc == store::kOk) {
-        r.value.assign(buffer.data(), std::min<size_t>(buffer.size(), static_cast<size_t>(r.length)));
+        r.value.assign(buffer.data(),
+                       std::min<size_t>(buffer.size(), static_cast<size_t>(r.length)));
     }
     r.error = store::LastError();
     return r;
@@ -162,9 +164,9 @@ std::string Garbage(size_t size) {
 }
 
 const std::vector<std::pair<std::string, std::string>> kTargets = {
-    {kKey, "Position"}, {kKey, "Name"},       {kKey, "Missing"}, {kKey, "Long"},
-    {kSub, "Position"}, {kSub, "Missing"},    {kSibling, "C"},   {kKey + "\\", "Odd"},
-    {kKey, "Queued"},   {kKey, "FromOther"},  {"Elsewhere", "E"}};
+    {kKey, "Position"}, {kKey, "Name"},      {kKey, "Missing"}, {kKey, "Long"},
+    {kSub, "Position"}, {kSub, "Missing"},   {kSibling, "C"},   {kKey + "\\", "Odd"},
+    {kKey, "Queued"},   {kKey, "FromOther"}, {"Elsewhere", "E"}};
 
 struct StoreState {
     const char* label;
@@ -335,6 +337,25 @@ TEST_F(ReadBatchTest, ForkedChildStartsOutsideTheBatch) {
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child read a snapshot";
     EXPECT_EQ(Value(kKey, "Position"), "120") << "the fork ended the parent's batch";
+}
+
+// A store that cannot be opened again (here its folder became writable by others, so it is
+// refused) fails the batch's reads as it fails separate ones, snapshot or not: the fork of a
+// child closed the connection that took the snapshot.
+TEST_F(ReadBatchTest, StoreThatCannotBeReopenedFailsTheReads) {
+    SaveTheValues();
+    store::ReadBatch batch(kKey);
+    ASSERT_EQ(Value(kKey, "Position"), "120");
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) _exit(0);
+    ASSERT_EQ(waitpid(pid, nullptr, 0), pid);
+
+    ASSERT_EQ(chmod(home_.c_str(), 0777), 0);
+    const Read r = ReadOne(kKey, "Position");
+    ASSERT_EQ(chmod(home_.c_str(), 0700), 0);
+    EXPECT_EQ(r.rc, store::kStoreFailed);
+    EXPECT_NE(r.error, "");
 }
 
 // The file replaced under the process is noticed inside a batch as soon as a separate read
