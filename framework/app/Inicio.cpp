@@ -14,6 +14,7 @@
 #include "framework/com/StartMode.h"
 #include "framework/core/LinkLibrary.h"
 #include "framework/core/ProgramFolder.h"
+#include "framework/core/SettingsReadBatch.h"
 #include "framework/core/StartupAndTicks.h"
 #include "framework/core/VantaroUtils.h"
 #include "framework/core/WebSites.h"
@@ -155,6 +156,10 @@ Inicio::Outcome Inicio::Main() {
         return Outcome::PlatformMissing;
     }
 
+    // Steps 9-15 read the driver's settings from one store snapshot (one transaction instead of
+    // one per value); every return and exception on the way ends it.
+    SettingsReadBatch settingsBatch(link_, constants_.settingsKey);
+
     // 9. Hand box (loaded, hidden), device settings.
     handBox_ = &hooks_.LoadHandBox(*ctx_);
     handBox_->installEventFilter(this);
@@ -204,6 +209,7 @@ Inicio::Outcome Inicio::Main() {
     // 15. Window placement, kept on screen.
     handBox_->move(StrToLong(settings_.Read({}, QStringLiteral("Left")), ui::kDefaultWindowPixels),
                    StrToLong(settings_.Read({}, QStringLiteral("Top")), ui::kDefaultWindowPixels));
+    settingsBatch.End();
     ui::AdjustScreenPosition(*handBox_);
 
     // 16. Display.

@@ -27,6 +27,11 @@ std::optional<LinkTable> LoadLinkLibrary(const QString& absolutePath, QString* w
     if (!table.name) missing += (missing.isEmpty() ? "" : " ") + QStringLiteral(#name);
     TKL_OPERATIONS(TKL_BIND_)
 #undef TKL_BIND_
+    // Optional ones stay null when the library has them not.
+#define TKL_BIND_OPTIONAL_(ret, name, params, args) \
+    table.name = reinterpret_cast<ret(*) params>(dlsym(handle, #name));
+    TKL_OPTIONAL_OPERATIONS(TKL_BIND_OPTIONAL_)
+#undef TKL_BIND_OPTIONAL_
 
     if (!missing.isEmpty()) {
         dlclose(handle);

@@ -2,7 +2,8 @@
 //
 // The library is opened by absolute path only (no search path), and every operation of
 // TKL_OPERATIONS must resolve: a table with a missing entry is never handed out, so callers
-// never meet a null entry in a loaded table. Failure here is the start-up failure "handle -1".
+// never meet a null entry in a loaded table (the optional operations, TKL_OPTIONAL_OPERATIONS,
+// are bound when present). Failure here is the start-up failure "handle -1".
 #pragma once
 
 #include <QString>

@@ -2,6 +2,7 @@
 // table bound to the simulated controller, message boxes answered from a queue, a profile store
 // that can refuse, and device objects served on the test's private session bus.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <QApplication>
 #include <QDir>
@@ -11,6 +12,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <memory>
+#include <stdexcept>
 
 #include "framework/app/Inicio.h"
 #include "framework/app/tests/MinimalDriver.h"
@@ -644,6 +646,89 @@ TEST_F(InicioTest, HubLanguageReachesEveryListenerOnce) {
     EXPECT_TRUE(WaitFor([&] { return changed.count() == 2; }, 5000));
     EXPECT_EQ(driver.HandBox()->windowTitle(), QStringLiteral("EXP Korvex Minimal Test"));
 }
+
+// A value written to the store file by another connection, as another process writes it.
+void WriteBehindTheStore(const std::string& key, const std::string& name,
+                         const std::string& value) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(paths::RegistryFile().c_str(), &db, SQLITE_OPEN_READWRITE, nullptr),
+              SQLITE_OK);
+    sqlite3_busy_timeout(db, 5000);
+    const std::string sql = "INSERT INTO settings VALUES('" + key + "', '" + name + "', '" + value +
+                            "') ON CONFLICT(key, name) DO UPDATE SET value = excluded.value";
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close_v2(db);
+}
+
+// Steps 9 to 15 read the settings from one snapshot: a placement another process writes while
+// the driver loads its settings is not half taken.
+TEST_F(InicioTest, StartUpReadsItsSettingsFromOneSnapshot) {
+    ASSERT_TRUE(store::Set(DriverKey(), "Left", "30"));
+    ASSERT_TRUE(store::Set(DriverKey(), "Top", "40"));
+    driver.onLoadSettings = [] {
+        WriteBehindTheStore(DriverKey(), "Left", "60");
+        WriteBehindTheStore(DriverKey(), "Top", "70");
+    };
+    StartRunning();
+    EXPECT_EQ(driver.HandBox()->pos(), QPoint(30, 40));
+    EXPECT_EQ(ReadSetting(link, QStringLiteral("Korvex"), kProgId, {}, QStringLiteral("Left"), {}),
+              QStringLiteral("60"));
+}
+
+enum class WayOut { Running, RegistrationRefused, ProgIdMismatch, Exception };
+
+class StartUpBatchTest : public InicioTest, public ::testing::WithParamInterface<WayOut> {};
+
+// However start-up ends, its read batch ends with it: a value another process writes afterwards
+// is read at once, not from the start-up's snapshot.
+TEST_P(StartUpBatchTest, EndsWithStartUp) {
+    ASSERT_TRUE(store::Set(DriverKey(kMinimalSubkey), "Position", "1234"));
+    bool serveBus = false;
+    switch (GetParam()) {
+        case WayOut::Running:
+            break;
+        case WayOut::RegistrationRefused:
+            profile->writable = false;
+            break;
+        case WayOut::ProgIdMismatch:
+            constants.progIds = {QStringLiteral("KorvexTest.Other")};
+            serveBus = true;
+            break;
+        case WayOut::Exception:
+            driver.onLoadSettings = [] { throw std::runtime_error("settings hook failed"); };
+            break;
+    }
+    Inicio& started = Make(kByUser, serveBus);
+    if (GetParam() == WayOut::Exception) {
+        EXPECT_THROW(started.Main(), std::runtime_error);
+    } else {
+        const Inicio::Outcome outcome = started.Main();
+        EXPECT_EQ(outcome == Inicio::Outcome::Running, GetParam() == WayOut::Running);
+    }
+    EXPECT_EQ(driver.journal.value(1), QStringLiteral("LoadSettings")) << "the snapshot taken";
+
+    WriteBehindTheStore(DriverKey(kMinimalSubkey), "Position", "4321");
+    EXPECT_EQ(ReadSetting(link, QStringLiteral("Korvex"), kProgId,
+                          QString::fromLatin1(kMinimalSubkey), QStringLiteral("Position"), {}),
+              QStringLiteral("4321"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, StartUpBatchTest,
+                         ::testing::Values(WayOut::Running, WayOut::RegistrationRefused,
+                                           WayOut::ProgIdMismatch, WayOut::Exception),
+                         [](const auto& info) {
+                             switch (info.param) {
+                                 case WayOut::Running:
+                                     return "Running";
+                                 case WayOut::RegistrationRefused:
+                                     return "RegistrationRefused";
+                                 case WayOut::ProgIdMismatch:
+                                     return "ProgIdMismatch";
+                                 case WayOut::Exception:
+                                     break;
+                             }
+                             return "Exception";
+                         });
 
 }  // namespace
 }  // namespace korvex::apptest

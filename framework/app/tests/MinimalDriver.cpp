@@ -105,6 +105,7 @@ QWidget& MinimalDriver::LoadHandBox(DriverContext& ctx) {
 void MinimalDriver::LoadSettings() {
     journal << QStringLiteral("LoadSettings");
     position_ = StrToLong(ctx_->settings.Read(kMinimalSubkey, QStringLiteral("Position")), 0);
+    if (onLoadSettings) onLoadSettings();
 }
 
 void MinimalDriver::ConfigureController() {

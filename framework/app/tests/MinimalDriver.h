@@ -86,6 +86,8 @@ class MinimalDriver : public DriverHooks {
     // Runs inside SaveOnShutdown, before the position is saved (tests look at what ShutDown
     // has done by then).
     std::function<void()> onSaveOnShutdown;
+    // Runs at the end of LoadSettings (a test's failure part-way through start-up).
+    std::function<void()> onLoadSettings;
 
   private:
     DriverContext* ctx_ = nullptr;

@@ -69,6 +69,14 @@ int32_t ReadReg(const char* path, const char* name, char* buffer, int32_t* lengt
     return korvex::store::ReadValue(path, name, buffer, length);
 }
 
+int32_t BeginRegBatch(const char* path) {
+    if (!path) return kFail;
+    korvex::store::BeginReadBatch(path);
+    return 0;
+}
+
+void EndRegBatch() { korvex::store::EndReadBatch(); }
+
 int32_t SaveReg(const char* path, const char* name, const char* value) {
     if (Fails(Op::SaveToRegHKCU)) return kFail;
     return korvex::store::SaveValue(path, name, value);
@@ -128,6 +136,8 @@ void BindInProcess(korvex::LinkTable& table, Controller& controller) {
     table.SysGetFWVersion = FwVersion;
     table.ReadFromRegHKCU = ReadReg;
     table.SaveToRegHKCU = SaveReg;
+    table.BeginRegReadBatch = BeginRegBatch;
+    table.EndRegReadBatch = EndRegBatch;
     table.StepperGoto = StepperGoto;
     table.StepperGotoBlash = StepperGotoBlash;
     table.StepperGotoODB = StepperGotoODB;

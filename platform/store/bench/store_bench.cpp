@@ -1,9 +1,11 @@
-// Cost of one settings write (a committed transaction), one read, and one trace line.
+// Cost of one settings write (a committed transaction), one read, a start-up's reads one by one
+// and in a read batch, and one trace line.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "korvex/store.h"
 
@@ -54,6 +56,34 @@ void BM_ReadValue(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ReadValue);
+
+// A start-up's worth of settings: 100 values under the key and a subkey, every one read once,
+// one by one or inside a read batch (a new batch, so a new snapshot, per iteration).
+void ReadStartUp(benchmark::State& state, bool batched) {
+    Home home;
+    const std::string sub = std::string(kKey) + "\\Default";
+    std::vector<korvex::store::Entry> entries;
+    for (int i = 0; i < 50; ++i) {
+        entries.push_back({kKey, "Name" + std::to_string(i), std::string(20, 'v')});
+        entries.push_back({sub, "Name" + std::to_string(i), std::string(20, 'v')});
+    }
+    korvex::store::SetMany(entries);
+    char buffer[81];
+    for (auto _ : state) {
+        if (batched) korvex::store::BeginReadBatch(kKey);
+        for (const auto& e : entries) {
+            int32_t length = 80;
+            if (korvex::store::ReadValue(e.key.c_str(), e.name.c_str(), buffer, &length) != 0)
+                state.SkipWithError("read failed");
+        }
+        if (batched) korvex::store::EndReadBatch();
+        benchmark::DoNotOptimize(buffer);
+    }
+}
+void BM_StartUpReads(benchmark::State& state) { ReadStartUp(state, false); }
+void BM_StartUpReadsBatched(benchmark::State& state) { ReadStartUp(state, true); }
+BENCHMARK(BM_StartUpReads);
+BENCHMARK(BM_StartUpReadsBatched);
 
 void BM_AppendTrace(benchmark::State& state) {
     Home home;

@@ -14,6 +14,7 @@
 #include <thread>
 #include <utility>
 
+#include "batch.h"
 #include "korvex/paths.h"
 #include "korvex/store.h"
 
@@ -48,6 +49,7 @@ constexpr std::array<const char*, static_cast<size_t>(Sql::Count_)> kSql = {
     "BEGIN IMMEDIATE",
     "COMMIT",
     "ROLLBACK",
+    "SELECT key, name, value FROM settings WHERE key = ?1 OR (key >= ?2 AND key < ?3)",
 };
 
 // A file by device and inode; {0, 0} when the path names nothing.
@@ -72,11 +74,14 @@ struct Connection {
     FileId id, wal, shm;
     Clock::time_point checked;
 
-    void Close() {
+    // `keepSnapshot`: a close before fork(), which changes nothing in the file; the read batch
+    // keeps its snapshot unless the reopened connection finds another file.
+    void Close(bool keepSnapshot = false) {
         for (auto& s : statements) {
             sqlite3_finalize(s);
             s = nullptr;
         }
+        if (db && !keepSnapshot) ForgetSnapshot();
         // close_v2 never fails for busy statements; all are finalized anyway.
         if (db) sqlite3_close_v2(db);
         db = nullptr;
@@ -118,12 +123,13 @@ std::atomic<bool> gEcho{true};
 // sides open a fresh one on their next call. The child's queue and record start empty.
 void BeforeFork() {
     gMutex.lock();
-    Conn().Close();
+    Conn().Close(/*keepSnapshot=*/true);
 }
 void AfterForkInParent() { gMutex.unlock(); }
 void AfterForkInChild() {
     Jn() = Journals{};
     ForgetQueueInChild();
+    ForgetBatchInChild();
     gMutex.unlock();
 }
 
@@ -189,6 +195,11 @@ bool HasMoved(sqlite3* db) {
 }  // namespace
 
 std::mutex& Mutex() { return gMutex; }
+
+bool FileCheckDue(Clock::time_point now) {
+    return !Conn().db || now - Conn().checked >= kReadCheckEvery;
+}
+
 Journal& PendingLocked() { return Jn().pending; }
 
 std::string JournalFileLocked() { return Jn().journalFile; }
@@ -297,6 +308,7 @@ sqlite3* Session::Open(Access access, const std::string* wanted) {
         StartRetry();
     }
     j.replaced = false;
+    if (!(j.recordId == Conn().id)) ForgetSnapshot();
     j.recordId = Conn().id;
     return db;
 }

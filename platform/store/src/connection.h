@@ -27,6 +27,7 @@ enum class Sql {
     Begin,
     Commit,
     Rollback,
+    Range,
     Count_
 };
 
@@ -109,6 +110,10 @@ bool Stopping();
 
 // The file the queue and the record belong to (mutex held); "" before the first call.
 std::string JournalFileLocked();
+
+// Whether the next read session checks that the path still names the open file (mutex held):
+// no connection, or the last check is kReadCheckEvery old.
+bool FileCheckDue(Clock::time_point now);
 
 // Binds text without copying it; false when it is too long for SQLite.
 bool BindText(sqlite3_stmt* stmt, int index, std::string_view text);

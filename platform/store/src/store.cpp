@@ -5,6 +5,7 @@
 #include <map>
 #include <string_view>
 
+#include "batch.h"
 #include "connection.h"
 #include "writes.h"
 
@@ -30,6 +31,7 @@ std::string Column(sqlite3_stmt* stmt, int index) {
 // kOk with the value in *out, kMissing, or kStoreFailed. A queued write of the value answers
 // before the file (read your own writes).
 int32_t Lookup(std::string_view key, std::string_view name, std::string* out) {
+    if (int32_t rc = kStoreFailed; detail::ReadBatched(key, name, out, &rc)) return rc;
     Session session(detail::kLongWait, Access::Read);
     if (!session.Pending().Empty()) {
         if (auto queued = session.Pending().Find(std::string(key), std::string(name))) {

@@ -6,6 +6,7 @@
 #include <system_error>
 #include <thread>
 
+#include "batch.h"
 #include "korvex/store.h"
 
 namespace korvex::store::detail {
@@ -97,6 +98,7 @@ Outcome Commit(Session& session, const std::vector<Op>& ops, int* changes) {
     }
     if (ok && !single) ok = Run(session, Sql::Commit, "commit");
     if (ok) {
+        SnapshotCommitted(pending, ops);
         session.Record().Add(pending);
         for (const Op& op : ops) session.Record().Add(op);
         pending.Clear();

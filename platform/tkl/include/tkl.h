@@ -82,8 +82,22 @@ extern "C" {
       (port, index, value))
 // clang-format on
 
+// Operations a link table may lack (a library or an in-process table without them): callers
+// check for them. BeginRegReadBatch(path): until EndRegReadBatch, ReadFromRegHKCU of a value
+// under `path` or its subkeys answers from one snapshot of them taken at the first such read
+// (one store transaction instead of one per read), with the same results otherwise: this
+// process's writes, queued ones included, are seen; values other processes write meanwhile are
+// not. Holds nothing between reads. Nests (the outermost path counts); an extra end does
+// nothing; a forked child starts outside any batch. 0, or -1 for a null path.
+// clang-format off
+#define TKL_OPTIONAL_OPERATIONS(X)                                                             \
+    X(int32_t, BeginRegReadBatch, (const char* path), (path))                                 \
+    X(void, EndRegReadBatch, (void), ())
+// clang-format on
+
 #define TKL_DECLARE_(ret, name, params, args) ret name params;
 TKL_OPERATIONS(TKL_DECLARE_)
+TKL_OPTIONAL_OPERATIONS(TKL_DECLARE_)
 #undef TKL_DECLARE_
 
 #ifdef __cplusplus

@@ -11,6 +11,8 @@ namespace korvex {
 struct LinkTable {
 #define TKL_TABLE_ENTRY_(ret, name, params, args) ret(*name) params = nullptr;
     TKL_OPERATIONS(TKL_TABLE_ENTRY_)
+    // Null when the table has them not (Complete() does not ask for them).
+    TKL_OPTIONAL_OPERATIONS(TKL_TABLE_ENTRY_)
 #undef TKL_TABLE_ENTRY_
 
     // The loaded library (dlopen handle); null for in-process tables.

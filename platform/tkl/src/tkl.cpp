@@ -75,6 +75,14 @@ KORVEX_TKL_EXPORT int32_t SaveToRegHKCU(const char* path, const char* name, cons
     return korvex::store::SaveValue(path, name, value);
 }
 
+KORVEX_TKL_EXPORT int32_t BeginRegReadBatch(const char* path) {
+    if (!path) return kFail;
+    korvex::store::BeginReadBatch(path);
+    return 0;
+}
+
+KORVEX_TKL_EXPORT void EndRegReadBatch(void) { korvex::store::EndReadBatch(); }
+
 KORVEX_TKL_EXPORT int32_t StepperGoto(int32_t port, int32_t steps) {
     return Send(Op::StepperGoto, port, steps);
 }

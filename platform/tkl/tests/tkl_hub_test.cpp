@@ -15,6 +15,7 @@
 
 #include "hub_process.h"
 #include "korvex/paths.h"
+#include "korvex/store.h"
 #include "store_faults.h"
 #include "tkl.h"
 #include "tkl_table.h"
@@ -599,6 +600,31 @@ TEST(TklStore, RegistryAndTraceGoToTheStore) {
     std::stringstream text;
     text << log.rdbuf();
     EXPECT_NE(text.str().find("Rotator slot not empty!"), std::string::npos);
+}
+
+// The library's read batch: reads under its key answer from one snapshot until it ends (a value
+// another connection writes meanwhile is not seen), with the library's own saves read back.
+TEST(TklStore, ReadBatchAnswersFromOneSnapshotUntilItEnds) {
+    const std::string key = "Software\\Vantaro\\Korvex\\TklBatch";
+    const std::string sub = key + "\\Default";
+    auto read = [](const std::string& k, const char* name) -> std::string {
+        char buf[80] = {};
+        int32_t len = sizeof buf;
+        return ReadFromRegHKCU(k.c_str(), name, buf, &len) == 0 ? buf : "(none)";
+    };
+    ASSERT_EQ(SaveToRegHKCU(sub.c_str(), "Position", "1"), 0);
+    EXPECT_NE(BeginRegReadBatch(nullptr), 0);
+    ASSERT_EQ(BeginRegReadBatch(key.c_str()), 0);
+    EXPECT_EQ(read(sub, "Position"), "1");
+    ASSERT_TRUE(store::Set(sub, "Position", "2"));  // this test's own store connection
+    EXPECT_EQ(read(sub, "Position"), "1");
+    ASSERT_EQ(SaveToRegHKCU(sub.c_str(), "Name", "n"), 0);
+    EXPECT_EQ(read(sub, "Name"), "n");
+    EXPECT_EQ(read(sub, "Missing"), "(none)");
+    EndRegReadBatch();
+    EXPECT_EQ(read(sub, "Position"), "2");
+    EndRegReadBatch();  // an extra end does nothing
+    EXPECT_EQ(read(sub, "Name"), "n");
 }
 
 // With another process holding the store's lock, a save returns at once and the library writes

@@ -99,6 +99,33 @@ std::string LastError();
 // LastError itself turns it off. tkl.log gets them either way.
 void EchoFailuresToStandardError(bool on);
 
+// Read batch: between BeginReadBatch(key) and EndReadBatch(), ReadValue and Get of a value under
+// `key` or one of its subkeys ("key\sub") answer from one snapshot of those values, taken by
+// one statement (one read transaction) at the first such read, instead of a transaction per
+// read. A program reads its settings at start-up this way. Each read returns what a separate
+// read returns, except that values other processes commit after the snapshot are not seen:
+// this process's own writes (committed, or queued behind another process's lock) are; a file
+// replaced or deleted is noticed as often as by separate reads (the snapshot is dropped with
+// the connection); a snapshot older than 2 s is taken again at the next read; a store that
+// cannot be read makes the batch's reads go one by one, failing as they would. Nothing is held
+// in the store between reads (no lock, no open transaction): other processes write and
+// checkpoint as usual. Process-wide (every thread's reads of the key); batches nest, and the
+// outermost one's key counts. A batch ends with its EndReadBatch (an extra End does nothing)
+// and never crosses fork(): the child starts outside any batch, the parent's goes on. A program
+// that links this store beside libtkl.so (which has its own copy) has two connections to the
+// file: writes through the other one count as another process's.
+void BeginReadBatch(const std::string& key);
+void EndReadBatch();
+
+// A batch for the life of the object.
+class ReadBatch {
+  public:
+    explicit ReadBatch(const std::string& key) { BeginReadBatch(key); }
+    ~ReadBatch() { EndReadBatch(); }
+    ReadBatch(const ReadBatch&) = delete;
+    ReadBatch& operator=(const ReadBatch&) = delete;
+};
+
 // Writes the queue (waiting up to 5 s) and closes the connection; the next call opens it again.
 // Used by tests between temporary homes.
 void Close();

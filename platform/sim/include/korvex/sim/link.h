@@ -5,8 +5,9 @@
 // 0..2, a device kind (IsDeviceKind) and a non-empty name (unless a failure is injected);
 // TKLSubCheckComms 1 once after the attachment while the link is up and once after each Plug, below
 // 0 while unplugged; TKLSubOpen/TKLSubClose/TKLSubExits recorded in InProcessState.
-// ReadFromRegHKCU, SaveToRegHKCU and traza go to korvex::store (KORVEX_HOME decides where).
-// Failures injected into the controller apply to every operation, store and trace included.
+// ReadFromRegHKCU, SaveToRegHKCU, the read batch and traza go to korvex::store (KORVEX_HOME
+// decides where). Failures injected into the controller apply to every operation, store and
+// trace included (the read batch has none of its own: its reads are ReadFromRegHKCU's).
 //
 // One bound controller per process at a time (the table's functions reach it through a static
 // pointer): binding again rebinds every table bound before to the new controller and resets the
