@@ -257,8 +257,20 @@ void Inicio::ServeBus() {
         }
     });
     QString error;
+    int served = 0;
     for (const auto& cls : classes_) {
-        if (!server_->Serve(cls, &error)) ctx_->Trace("Bus: " + error);
+        if (server_->Serve(cls, &error)) {
+            ++served;
+        } else {
+            ctx_->Trace("Bus: " + error);
+        }
+    }
+    // A program the bus started that serves nothing can never get a client: it closes, as
+    // after its last client (a user's program keeps its window).
+    if (served == 0 && !classes_.empty() && !state_.StartedByUser) {
+        ctx_->Trace(QStringLiteral("Bus: nothing served, closing"));
+        QTimer::singleShot(0, this, [this] { UnloadHandBox(false); });
+        return;
     }
     if (!server_->RegisterActivation(QCoreApplication::applicationFilePath(), &error)) {
         ctx_->Trace("Bus: " + error);

@@ -67,11 +67,11 @@ bool DirectClient::Create(const QString& progId, ClientFailure* failure) {
     progId_ = progId;
     if (!Connect(failure)) return false;
     const QByteArray name = progId.toUtf8();
-    DBusMessage* reply = Exchange(bus_,
-                                  dbus_message_new_method_call(name.constData(), "/",
-                                                               "org.korvex.ClassFactory",
-                                                               "CreateObject"),
-                                  kCreateTimeoutMs, progId_, failure);
+    DBusMessage* reply =
+        Exchange(bus_,
+                 dbus_message_new_method_call(name.constData(), "/", "org.korvex.ClassFactory",
+                                              "CreateObject"),
+                 kCreateTimeoutMs, progId_, failure);
     if (!reply) return false;
     const char* path = nullptr;
     if (!dbus_message_get_args(reply, nullptr, DBUS_TYPE_OBJECT_PATH, &path, DBUS_TYPE_INVALID)) {
@@ -112,11 +112,11 @@ bool DirectClient::Invoke(const QString& kind, const QString& member, const QVar
 
 bool DirectClient::Release(ClientFailure* failure) {
     if (!bus_ || path_.isEmpty()) return true;
-    DBusMessage* reply = Exchange(bus_,
-                                  dbus_message_new_method_call(server_.constData(),
-                                                               path_.constData(),
-                                                               "org.korvex.Dispatch", "Release"),
-                                  kCreateTimeoutMs, progId_, failure);
+    DBusMessage* reply =
+        Exchange(bus_,
+                 dbus_message_new_method_call(server_.constData(), path_.constData(),
+                                              "org.korvex.Dispatch", "Release"),
+                 kCreateTimeoutMs, progId_, failure);
     path_.clear();
     if (!reply) return false;
     dbus_message_unref(reply);

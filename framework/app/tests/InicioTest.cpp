@@ -81,6 +81,7 @@ class InicioTest : public ::testing::Test {
         options.profileStore = profile;
         if (withLink) options.link = link;
         options.serveBus = serveBus;
+        options.busAddress = busAddress;
         options.openUrl = [this](const QUrl& url) { opened << url; };
         inicio = std::make_unique<Inicio>(constants, MinimalTexts(), driver, options);
         return *inicio;
@@ -101,6 +102,7 @@ class InicioTest : public ::testing::Test {
     RecordingProcessLauncher launcher;
     std::shared_ptr<TestProfileStore> profile;
     QList<QUrl> opened;
+    QString busAddress;  // empty: the test's session bus
     DriverConstants constants;
     MinimalDriver driver;  // declared before inicio: start-up holds a reference to it
     std::unique_ptr<Inicio> inicio;
@@ -616,6 +618,28 @@ TEST_P(LastClientTest, LeavesAProgramStartedByTheUserOpen) {
     EXPECT_FALSE(started.IsShutDown());
     EXPECT_TRUE(driver.HandBox()->isVisible());
     EXPECT_TRUE(inicio->Loop().IsRunning());
+}
+
+// Nobody can reach a program that cannot serve on its bus: one the bus started closes (it would
+// otherwise stay, with the hub it started, after its bus is gone); a user's stays open.
+TEST_F(InicioTest, ProgramThatCannotReachItsBusClosesWhenTheBusStartedIt) {
+    busAddress = QStringLiteral("unix:path=") + home.path() + QStringLiteral("/no-bus");
+    for (const bool byBus : {true, false}) {
+        SCOPED_TRACE(byBus ? "started by the bus" : "started by the user");
+        Inicio& started = StartRunning(byBus ? kByBus : kByUser, /*serveBus=*/true);
+        QSignalSpy ended(&started, &Inicio::Ended);
+        if (byBus) {
+            EXPECT_TRUE(WaitFor([&] { return ended.count() == 1; }));
+            EXPECT_TRUE(started.IsShutDown());
+            EXPECT_TRUE(boxes.Asked().isEmpty());
+        } else {
+            DrainEvents();
+            EXPECT_EQ(ended.count(), 0);
+            EXPECT_TRUE(driver.HandBox()->isVisible());
+            started.UnloadHandBox(false);
+        }
+        inicio.reset();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, LastClientTest,

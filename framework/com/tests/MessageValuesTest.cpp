@@ -12,11 +12,10 @@ namespace korvex::com {
 namespace {
 
 struct Message {
-    explicit Message(int type) : m(type == DBUS_MESSAGE_TYPE_METHOD_CALL
-                                       ? dbus_message_new_method_call("a.b", "/obj/1",
-                                                                      "org.korvex.Dispatch",
-                                                                      "Invoke")
-                                       : dbus_message_new(type)) {}
+    explicit Message(int type)
+        : m(type == DBUS_MESSAGE_TYPE_METHOD_CALL
+                ? dbus_message_new_method_call("a.b", "/obj/1", "org.korvex.Dispatch", "Invoke")
+                : dbus_message_new(type)) {}
     ~Message() { dbus_message_unref(m); }
     DBusMessage* m;
 };

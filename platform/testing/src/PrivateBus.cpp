@@ -39,6 +39,11 @@ PrivateBus::~PrivateBus() {
     EndPrograms();
     if (!connectionName_.isEmpty()) QDBusConnection::disconnectFromBus(connectionName_);
     EndChild(daemon_);
+    // With the bus gone nothing new starts: end what started late on its own (a driver a
+    // detached script's call activated while the test ended, the hub that driver started).
+    if (!env_.isEmpty()) {
+        EndProcessesWithEnvironment(QStringLiteral("KORVEX_HOME"), Home(), 2000);
+    }
 }
 
 bool PrivateBus::Start(QString* why) {

@@ -2,8 +2,10 @@
 
 #include <signal.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 
 #include "korvex/testing/WaitFor.h"
@@ -46,6 +48,20 @@ void EndChild(QProcess& process, int graceMs) {
     if (!process.waitForFinished(graceMs)) {
         process.kill();
         process.waitForFinished(graceMs);
+    }
+}
+
+void EndProcessesWithEnvironment(const QString& name, const QString& value, int graceMs) {
+    const QByteArray wanted = (name + QLatin1Char('=') + value).toLocal8Bit();
+    const QStringList pids =
+        QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& entry : pids) {
+        bool number = false;
+        const qint64 pid = entry.toLongLong(&number);
+        if (!number || pid == ::getpid()) continue;
+        QFile environ(QStringLiteral("/proc/%1/environ").arg(pid));
+        if (!environ.open(QIODevice::ReadOnly)) continue;  // another user's, or gone
+        if (environ.readAll().split('\0').contains(wanted)) EndProcess(pid, graceMs);
     }
 }
 

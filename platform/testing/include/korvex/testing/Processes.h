@@ -22,4 +22,8 @@ void EndProcess(qint64 pid, int graceMs = 5000);
 // Ends a child process the same way and reaps it; nothing when it is not running.
 void EndChild(QProcess& process, int graceMs = 5000);
 
+// Ends every process of this user whose environment has `name`=`value` (other than this
+// process): what a test's programs started on their own, such as a hub a late driver started.
+void EndProcessesWithEnvironment(const QString& name, const QString& value, int graceMs = 5000);
+
 }  // namespace korvex::testing
