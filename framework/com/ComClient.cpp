@@ -17,20 +17,27 @@ constexpr int kNoTimeout = INT_MAX;       // a member may open a dialog and wait
 
 ComClient::ComClient(QDBusConnection bus) : bus_(std::move(bus)) { RegisterWireTypes(); }
 
+ClientFailure FailureFromBus(const QString& errorName, const QString& errorMessage,
+                             const QString& progId) {
+    ClientFailure failure;
+    failure.com = ParseError(errorName, errorMessage);
+    if (failure.com) return failure;
+    if (errorName == QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown")) {
+        failure.message = QStringLiteral(
+                              "no program serves %1 (not running, and not registered "
+                              "for activation)")
+                              .arg(progId);
+    } else if (errorName.isEmpty()) {
+        failure.message = QStringLiteral("no answer from %1").arg(progId);
+    } else {
+        failure.message = QStringLiteral("%1: %2").arg(errorName, errorMessage);
+    }
+    return failure;
+}
+
 bool ComClient::Check(const QDBusMessage& reply, ClientFailure* failure) const {
     if (reply.type() == QDBusMessage::ReplyMessage) return true;
-    failure->com = ParseError(reply.errorName(), reply.errorMessage());
-    if (failure->com) return false;
-    if (reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown")) {
-        failure->message = QStringLiteral(
-                               "no program serves %1 (not running, and not registered "
-                               "for activation)")
-                               .arg(progId_);
-    } else if (reply.errorName().isEmpty()) {
-        failure->message = QStringLiteral("no answer from %1").arg(progId_);
-    } else {
-        failure->message = QStringLiteral("%1: %2").arg(reply.errorName(), reply.errorMessage());
-    }
+    *failure = FailureFromBus(reply.errorName(), reply.errorMessage(), progId_);
     return false;
 }
 

@@ -16,6 +16,11 @@ struct ClientFailure {
     QString message;                 // otherwise: what went wrong on the bus
 };
 
+// The failure for a call the bus or the server refused: the server's error when the message
+// carries one, otherwise what the bus said, told for `progId` (a name nobody serves, no answer).
+ClientFailure FailureFromBus(const QString& errorName, const QString& errorMessage,
+                             const QString& progId);
+
 class ComClient {
   public:
     explicit ComClient(QDBusConnection bus);

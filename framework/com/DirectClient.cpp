@@ -5,7 +5,6 @@
 #include <climits>
 #include <cstdlib>
 
-#include "framework/com/ComError.h"
 #include "framework/com/MessageValues.h"
 
 namespace korvex::com {
@@ -22,21 +21,9 @@ DBusMessage* Exchange(DBusConnection* bus, DBusMessage* msg, int timeoutMs, cons
     DBusMessage* reply = dbus_connection_send_with_reply_and_block(bus, msg, timeoutMs, &err);
     dbus_message_unref(msg);
     if (reply) return reply;
-    const QString name = QString::fromUtf8(err.name ? err.name : "");
-    const QString message = QString::fromUtf8(err.message ? err.message : "");
+    *failure = FailureFromBus(QString::fromUtf8(err.name ? err.name : ""),
+                              QString::fromUtf8(err.message ? err.message : ""), progId);
     dbus_error_free(&err);
-    failure->com = ParseError(name, message);
-    if (failure->com) return nullptr;
-    if (name == QLatin1String(DBUS_ERROR_SERVICE_UNKNOWN)) {
-        failure->message = QStringLiteral(
-                               "no program serves %1 (not running, and not registered "
-                               "for activation)")
-                               .arg(progId);
-    } else if (name.isEmpty() || name == QLatin1String(DBUS_ERROR_NO_REPLY)) {
-        failure->message = QStringLiteral("no answer from %1").arg(progId);
-    } else {
-        failure->message = QStringLiteral("%1: %2").arg(name, message);
-    }
     return nullptr;
 }
 
