@@ -247,7 +247,6 @@ int Hub::Run() {
             if (it == clients_.end()) continue;  // dropped earlier in this batch
             if (events[i].events & EPOLLIN) {
                 Serve(it->second);
-                Publish();  // a dropped client may have held the link
             } else {
                 Drop(fd);
             }
@@ -358,6 +357,7 @@ void Hub::Drop(int fd) {
     epoll_ctl(epollFd_, EPOLL_CTL_DEL, fd, nullptr);
     close(fd);
     clients_.erase(it);
+    Publish();  // what the client held is released
 }
 
 int32_t Hub::Claim(Client& client, int32_t port, int32_t kind) {
