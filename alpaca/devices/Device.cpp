@@ -205,6 +205,7 @@ Outcome Device::Connect() {
         return Outcome::Error(AlpacaNumber(number), why);
     }
     held_ = true;
+    if (link_.StartedProgram()) AfterDriverStart();
     return Outcome::Done();
 }
 

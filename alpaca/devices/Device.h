@@ -99,6 +99,9 @@ class Device : public wire::DeviceEndpoint {
     // DeviceState entries: Name and the GET member that gives the value.
     virtual std::vector<std::pair<std::string, std::string>> StateMembers() const = 0;
     virtual wire::Json DeviceState();
+    // Runs after a Connect whose object creation started the driver program: a type whose
+    // driver answers start-up values until its first poll waits for that poll here.
+    virtual void AfterDriverStart() {}
 
     static wire::Json ToJson(const QVariant& value);
 

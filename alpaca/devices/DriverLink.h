@@ -33,6 +33,8 @@ class DriverLink {
     // when the bus itself failed).
     bool Create(std::string* failure, uint32_t* driverNumber);
     void Release();
+    // The last Create had the bus start the driver program.
+    bool StartedProgram() const { return client_ && client_->StartedProgram(); }
 
     // One member call; nullopt with *error set when it failed (the driver's description as
     // the message).

@@ -1,6 +1,8 @@
 #include "alpaca/devices/Rotator.h"
 
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 namespace korvex::alpaca {
 namespace {
@@ -88,6 +90,8 @@ std::vector<std::pair<std::string, std::string>> Rotator::Settings() const {
                                 "\u00b0 (Position minus MechanicalPosition; set by Sync, kept "
                                 "across restarts)"}};
 }
+
+void Rotator::AfterDriverStart() { std::this_thread::sleep_for(std::chrono::milliseconds(300)); }
 
 std::optional<double> Rotator::Mechanical(const char* member, Outcome* error) {
     // The driver answers its angles from the last state it read, also while the controller is

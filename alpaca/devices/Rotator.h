@@ -26,6 +26,10 @@ class Rotator : public Device {
                 {"Position", "position"}};
     }
 
+    // A rotator's angles read 0 until its first poll of the controller, one main loop period
+    // (250 ms) after it starts serving: a client's first Position or Sync must not see that.
+    void AfterDriverStart() override;
+
   private:
     // The driver's angle, or nullopt with *error set.
     std::optional<double> Mechanical(const char* member, wire::Outcome* error);

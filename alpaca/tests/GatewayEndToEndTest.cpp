@@ -214,10 +214,8 @@ TEST_F(GatewayTest, SyncOffsetsOutliveARestartEachRotatorItsOwn) {
     for (const auto& [device, sky] : synced) {
         SCOPED_TRACE(device);
         ALPACA_OK(g->Do(device, "connect"));
-        // The driver started for the connection reads 0 until its first poll of the controller.
-        EXPECT_TRUE(WaitForValue(
-            *g, device, "mechanicalposition",
-            [](const Json& v) { return std::abs(v.get<double>() - 90) < 0.1; }, 5000));
+        // The driver the connection started has read the controller before the first call.
+        EXPECT_NEAR(Number(device, "mechanicalposition"), 90, 0.1);
         EXPECT_NEAR(Number(device, "position"), sky, 0.1);
     }
     // The rotator never synced reads its mechanical angle.

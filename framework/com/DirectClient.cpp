@@ -54,6 +54,7 @@ bool DirectClient::Create(const QString& progId, ClientFailure* failure) {
     progId_ = progId;
     if (!Connect(failure)) return false;
     const QByteArray name = progId.toUtf8();
+    startedProgram_ = !dbus_bus_name_has_owner(bus_, name.constData(), nullptr);
     DBusMessage* reply =
         Exchange(bus_,
                  dbus_message_new_method_call(name.constData(), "/", "org.korvex.ClassFactory",

@@ -27,6 +27,8 @@ class DirectClient {
     bool Invoke(const QString& kind, const QString& member, const QVariantList& args,
                 QVariant* result, ClientFailure* failure);
     bool Release(ClientFailure* failure);
+    // True when no program served the ProgID before Create (the bus started one for it).
+    bool StartedProgram() const { return startedProgram_; }
 
     // Longest wait for an Invoke's answer; none by default (a member may open a dialog).
     void SetInvokeTimeout(int milliseconds) { invokeTimeoutMs_ = milliseconds; }
@@ -39,6 +41,7 @@ class DirectClient {
     QByteArray server_;  // unique bus name of the serving process
     QByteArray path_;
     int invokeTimeoutMs_ = -1;  // -1: no limit
+    bool startedProgram_ = false;
 };
 
 }  // namespace korvex::com
