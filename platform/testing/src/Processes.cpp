@@ -51,18 +51,27 @@ void EndChild(QProcess& process, int graceMs) {
     }
 }
 
-void EndProcessesWithEnvironment(const QString& name, const QString& value, int graceMs) {
+int EndProcessesWithEnvironment(const QString& name, const QString& value, int graceMs) {
     const QByteArray wanted = (name + QLatin1Char('=') + value).toLocal8Bit();
-    const QStringList pids =
-        QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString& entry : pids) {
-        bool number = false;
-        const qint64 pid = entry.toLongLong(&number);
-        if (!number || pid == ::getpid()) continue;
-        QFile environ(QStringLiteral("/proc/%1/environ").arg(pid));
-        if (!environ.open(QIODevice::ReadOnly)) continue;  // another user's, or gone
-        if (environ.readAll().split('\0').contains(wanted)) EndProcess(pid, graceMs);
+    int ended = 0;
+    for (int round = 0; round < 5; ++round) {
+        int found = 0;
+        const QStringList entries =
+            QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        for (const QString& entry : entries) {
+            bool number = false;
+            const qint64 pid = entry.toLongLong(&number);
+            if (!number || pid == ::getpid() || ProcessEnded(pid)) continue;
+            QFile environ(QStringLiteral("/proc/%1/environ").arg(pid));
+            if (!environ.open(QIODevice::ReadOnly)) continue;  // another user's, or gone
+            if (!environ.readAll().split('\0').contains(wanted)) continue;
+            EndProcess(pid, graceMs);
+            ++found;
+        }
+        ended += found;
+        if (found == 0) break;
     }
+    return ended;
 }
 
 }  // namespace korvex::testing

@@ -24,6 +24,7 @@ void EndChild(QProcess& process, int graceMs = 5000);
 
 // Ends every process of this user whose environment has `name`=`value` (other than this
 // process): what a test's programs started on their own, such as a hub a late driver started.
-void EndProcessesWithEnvironment(const QString& name, const QString& value, int graceMs = 5000);
+// Looks again while it finds some (one being ended may start another); how many it ended.
+int EndProcessesWithEnvironment(const QString& name, const QString& value, int graceMs = 5000);
 
 }  // namespace korvex::testing
