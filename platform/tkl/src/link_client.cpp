@@ -136,6 +136,10 @@ void LinkClient::Drop() {
     if (fd_ >= 0) close(fd_);
     fd_ = -1;
     connected_.clear();
+    ForgetStatePage();
+}
+
+void LinkClient::ForgetStatePage() {
     if (page_) munmap(const_cast<hub::StatePage*>(page_), hub::kStatePageSize);
     page_ = nullptr;
     if (hubStatusFd_ >= 0) close(hubStatusFd_);
@@ -143,10 +147,7 @@ void LinkClient::Drop() {
 }
 
 void LinkClient::MapStatePage() {
-    if (page_) munmap(const_cast<hub::StatePage*>(page_), hub::kStatePageSize);
-    page_ = nullptr;
-    if (hubStatusFd_ >= 0) close(hubStatusFd_);
-    hubStatusFd_ = -1;
+    ForgetStatePage();
     const hub::Request req{hub::kOpStatePage, 0, 0, 0};
     ssize_t n;
     do {
@@ -227,8 +228,9 @@ int32_t LinkClient::StepperPosition(int32_t port, int32_t* pos) {
     {
         std::lock_guard<std::mutex> lock(mu_);
         hub::StateValues v;
-        if (claimed_ && port == port_ && page_ && HubWaits() && FromPage(Op::StepperGetPos, v) &&
-            v.linkUp && v.Resting(port)) {
+        // The page first: the hub's status is read only for a stepper the page has at rest.
+        if (claimed_ && port == port_ && FromPage(Op::StepperGetPos, v) && v.linkUp &&
+            v.Resting(port) && HubWaits()) {
             *pos = v.position[port];
             return 0;
         }
@@ -445,10 +447,7 @@ void LinkClient::ResetAfterFork() {
     new (&mu_) std::mutex;
     if (fd_ >= 0) close(fd_);  // the child's copy; the parent's connection stays
     fd_ = -1;
-    if (page_) munmap(const_cast<hub::StatePage*>(page_), hub::kStatePageSize);
-    page_ = nullptr;
-    if (hubStatusFd_ >= 0) close(hubStatusFd_);
-    hubStatusFd_ = -1;
+    ForgetStatePage();
     seen_ = 0;
     connected_.clear();
     instance_.clear();

@@ -69,6 +69,7 @@ class LinkClient {
     bool CallLocked(const hub::Request& req, hub::Reply& rep);  // mutex held
     // Maps the hub's state page after a join (mutex held; without it calls go to the hub).
     void MapStatePage();
+    void ForgetStatePage();  // unmaps it and closes the hub's status file (mutex held)
     // A consistent copy of the page, false when there is none (not joined, hub gone or busy,
     // or `op` has a failure injected). A hub found gone drops the connection. Mutex held.
     bool FromPage(sim::Op op, hub::StateValues& v);
