@@ -112,17 +112,22 @@ void InVariant(DBusMessageIter* it, const char* signature, Fill fill) {
     dbus_message_iter_close_container(it, &variant);
 }
 
-// One value as a variant; false for a value of no wire type.
+bool AppendVariant(DBusMessageIter* it, const QVariant& typedResult);
+
+// `values` as an `av`; false when one of them has no wire type.
+bool AppendVariantArray(DBusMessageIter* it, const QVariantList& values) {
+    DBusMessageIter array;
+    dbus_message_iter_open_container(it, DBUS_TYPE_ARRAY, "v", &array);
+    bool ok = true;
+    for (const QVariant& value : values) ok = AppendVariant(&array, value) && ok;
+    dbus_message_iter_close_container(it, &array);
+    return ok;
+}
+
+// One value as a variant (no value: an empty `av`); false for a value of no wire type.
 bool AppendVariant(DBusMessageIter* it, const QVariant& typedResult) {
     const QMetaType type = typedResult.metaType();
-    if (!typedResult.isValid()) {
-        InVariant(it, "av", [](DBusMessageIter* v) {
-            DBusMessageIter array;
-            dbus_message_iter_open_container(v, DBUS_TYPE_ARRAY, "v", &array);
-            dbus_message_iter_close_container(v, &array);
-        });
-        return true;
-    }
+    if (!typedResult.isValid()) return AppendVariant(it, QVariantList{});
     switch (type.id()) {
         case QMetaType::Bool: {
             const dbus_bool_t b = typedResult.toBool() ? TRUE : FALSE;
@@ -169,10 +174,7 @@ bool AppendVariant(DBusMessageIter* it, const QVariant& typedResult) {
         case QMetaType::QVariantList: {
             bool ok = true;
             InVariant(it, "av", [&](DBusMessageIter* v) {
-                DBusMessageIter array;
-                dbus_message_iter_open_container(v, DBUS_TYPE_ARRAY, "v", &array);
-                for (const QVariant& e : typedResult.toList()) ok = AppendVariant(&array, e) && ok;
-                dbus_message_iter_close_container(v, &array);
+                ok = AppendVariantArray(v, typedResult.toList());
             });
             return ok;
         }
@@ -233,12 +235,7 @@ bool AppendInvokeArgs(DBusMessage* call, const QString& kind, const QString& mem
     dbus_message_iter_init_append(call, &it);
     AppendString(&it, kind);
     AppendString(&it, member);
-    DBusMessageIter array;
-    dbus_message_iter_open_container(&it, DBUS_TYPE_ARRAY, "v", &array);
-    bool ok = true;
-    for (const QVariant& arg : args) ok = AppendVariant(&array, arg) && ok;
-    dbus_message_iter_close_container(&it, &array);
-    return ok;
+    return AppendVariantArray(&it, args);
 }
 
 QVariant ReadInvokeResult(DBusMessage* reply) {
