@@ -182,11 +182,17 @@ Inicio::Outcome Inicio::Main() {
     }
 
     // 10. Registration (failure B).
+    // The store's own reason follows the box's text, so that a damaged or read-only store is
+    // not taken for missing rights.
     if (constants_.RegistersWithAscom() && !Register()) {
+        const QString cause = profile_.Problem();
+        if (!cause.isEmpty())
+            ctx_->Trace(QStringLiteral("Start-up: registration refused: ") + cause);
         boxes_->Show({Text(ids.adminLine1, "Sorry you have to be an administrator (and run") +
                           "\n" +
                           Text(ids.adminLine2, "this program with admin rights, if using Vista)") +
-                          "\n" + Text(ids.adminLine3, "Please relaunch it with admin rights"),
+                          "\n" + Text(ids.adminLine3, "Please relaunch it with admin rights") +
+                          (cause.isEmpty() ? QString() : "\n\n" + cause),
                       Text(ids.attentionTitle, "Attention!"), MsgIcon::Critical, MsgButtons::OK});
         owc_->DetachFromLink();
         return Outcome::RegistrationRefused;

@@ -28,6 +28,8 @@ std::optional<QString> SettingsProfileStore::Read(const QString& key, const QStr
     return QString::fromStdString(*value);
 }
 
+QString SettingsProfileStore::Problem() const { return QString::fromStdString(store::LastError()); }
+
 AscomProfile::AscomProfile(std::shared_ptr<ProfileStore> store)
     : store_(store ? std::move(store) : std::make_shared<SettingsProfileStore>()) {}
 

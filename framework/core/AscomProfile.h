@@ -17,6 +17,8 @@ class ProfileStore {
     virtual bool CanOpen() const = 0;
     virtual bool Write(const QString& key, const QString& name, const QString& value) = 0;
     virtual std::optional<QString> Read(const QString& key, const QString& name) const = 0;
+    // Why the last call failed (the file and the store's own text), "" when it did not.
+    virtual QString Problem() const { return {}; }
 };
 
 // The process's settings store (korvex::store). CanOpen: the store file exists as a readable
@@ -26,6 +28,7 @@ class SettingsProfileStore final : public ProfileStore {
     bool CanOpen() const override;
     bool Write(const QString& key, const QString& name, const QString& value) override;
     std::optional<QString> Read(const QString& key, const QString& name) const override;
+    QString Problem() const override;
 };
 
 class AscomProfile {
@@ -42,6 +45,9 @@ class AscomProfile {
     bool Register(const QString& progId, const QString& description);
 
     bool IsRegistered(const QString& progId) const;
+
+    // Why the last refusal happened, as the store tells it; "" when it names nothing.
+    QString Problem() const { return store_->Problem(); }
 
     // "Software\ASCOM\<deviceType> Drivers\<progId>"
     static QString DriverKey(const QString& deviceType, const QString& progId);

@@ -37,9 +37,11 @@ class TestProfileStore final : public ProfileStore {
     bool CanOpen() const override { return canOpen; }
     bool Write(const QString& key, const QString& name, const QString& value) override;
     std::optional<QString> Read(const QString& key, const QString& name) const override;
+    QString Problem() const override { return writable ? QString() : problem; }
 
     bool canOpen = true;
     bool writable = true;
+    QString problem;  // what a refused write says, when anything
     std::map<std::pair<QString, QString>, QString> values;
 };
 

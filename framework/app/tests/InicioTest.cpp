@@ -332,6 +332,22 @@ TEST_F(InicioTest, RefusedRegistrationLeavesTheLoadedHandBoxNeverShown) {
     EXPECT_FALSE(Stored("RegVer").has_value());
 }
 
+TEST_F(InicioTest, RefusedRegistrationNamesTheStoresReasonAfterTheBoxsText) {
+    profile->writable = false;
+    profile->problem = QStringLiteral(
+        "/home/u/.local/share/korvex/registry.sqlite3: write: "
+        "attempt to write a readonly database");
+    Inicio& started = Make(kByUser);
+    EXPECT_EQ(started.Main(), Inicio::Outcome::RegistrationRefused);
+
+    ASSERT_EQ(boxes.Asked().size(), 1);
+    EXPECT_EQ(boxes.Asked()[0].text,
+              QStringLiteral("Sorry you have to be an administrator (and run\n"
+                             "this program with admin rights, if using Vista)\n"
+                             "Please relaunch it with admin rights\n\n") +
+                  profile->problem);
+}
+
 struct FlavourCase {
     const char* marker;  // "" for none
     const char* mutex;

@@ -45,6 +45,8 @@ TEST(AscomProfile, StoreThatRefusesWritesRefusesTheRegistration) {
     AscomProfile profile;
     EXPECT_TRUE(profile.SetDeviceType("Rotator"));
     EXPECT_FALSE(profile.Register("KorvexRotator.Rotator", "Korvex Rotator (MAIN port)"));
+    // The refusal names the file and the store's reason.
+    EXPECT_TRUE(profile.Problem().contains(damaged.fileName())) << profile.Problem().toStdString();
     EXPECT_FALSE(profile.IsRegistered("KorvexRotator.Rotator"));
 }
 
