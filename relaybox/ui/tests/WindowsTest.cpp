@@ -118,6 +118,10 @@ TEST_F(WindowsTest, TickShowsThePolledItemAndTheLinkState) {
     handBox.ShowPolled();
     EXPECT_EQ(Label(QStringLiteral("ConectadoText"))->text(), "UNCONNECTED");
     EXPECT_EQ(Label(QStringLiteral("txtRelStatus(1)"))->text(), "Unknown!");
+    controller.SetCommMethod(1);  // a network link
+    Tick();
+    handBox.ShowPolled();
+    EXPECT_EQ(Label(QStringLiteral("ConectadoText"))->text(), "Network down!");
 }
 
 TEST_F(WindowsTest, FollowsTheHubsLanguageAfterThePoll) {
