@@ -184,7 +184,7 @@ TEST_F(RelayBoxEndToEndTest, SensorScriptStartsOnceAndNeverAcrossUnknown) {
         "korvex-call \"$help\" let UserVar %1 $((n + 1))\n";
     Script(QStringLiteral("SensorOn5"), QByteArray(count).replace("%1", "1"));
     Script(QStringLiteral("SensorOff5"), QByteArray(count).replace("%1", "2"));
-    Start("corrindale", kDome);
+    UserProgram& program = Start("corrindale", kDome);
     CallSession& help = Client(kHelp);
     QThread::msleep(1000);  // two rounds: the first readings fill the change memory only
 
@@ -211,6 +211,14 @@ TEST_F(RelayBoxEndToEndTest, SensorScriptStartsOnceAndNeverAcrossUnknown) {
                                  QStringLiteral("900")}));
     ASSERT_TRUE(
         WaitFor([&] { return help.Do(QStringLiteral("get UserVar 1")).text == "2"; }, 20000));
+
+    // Both script switches are written when the program shuts down.
+    ASSERT_TRUE(world->DeleteSetting(kKey, QStringLiteral("SensorScripts")));
+    clients.clear();
+    EXPECT_TRUE(WaitFor([&] { return ScriptsRunning() == 0; }, 20000));
+    ASSERT_TRUE(program.Terminate());
+    EXPECT_EQ(world->Setting(kKey, QStringLiteral("SensorScripts")), "1");
+    EXPECT_EQ(world->Setting(kKey, QStringLiteral("RelayScripts")), "0");
 }
 
 TEST_F(RelayBoxEndToEndTest, DomeAnswersSwitchAndRefusedScripts) {
@@ -249,9 +257,10 @@ TEST_F(RelayBoxEndToEndTest, DomeAnswersSwitchAndRefusedScripts) {
                   .status,
               0);
 
-    // A missing script is skipped without an error.
+    // A missing script is skipped without an error and without a word in the log.
     ASSERT_TRUE(QFile::remove(scripts + QStringLiteral("/CloseShutter.sh")));
     EXPECT_TRUE(dome.Do(QStringLiteral("call CloseShutter")).ok);
+    EXPECT_EQ(world->LogLines(third.Pid(), "CloseShutter"), 0);
     // A script another user could change is never run.
     Mode(QStringLiteral("OpenShutter.sh"), 0666);
     EXPECT_TRUE(dome.Do(QStringLiteral("call OpenShutter")).ok);

@@ -43,11 +43,8 @@ const StringTable& RelayBoxStringTable() {
         {143, "chg", "camb"}, {144, "chg", "camb"}, {145, "chg", "camb"}, {146, "chg", "camb"},
         {txt::SensorNameLabel, "Sensor name", "Nombre del sensor"},
         {txt::Change, "Change", "Cambiar"},
-        {txt::ShowLog, "Show log", "Ver registro"},
-        {txt::HideLog, "Hide log", "Ocultar registro"},
         {txt::SensorScripts, "Sensor Scripts:", "Guiones de sensores:"},
         {txt::RelayScripts, "Relay Scripts:", "Guiones de relés:"},
-        {txt::CheckButton, "Check", "Leer"},
         {txt::QuillVersion, "Quill version", "Versión de Quill"},
 
         // Close confirmation while clients are connected.

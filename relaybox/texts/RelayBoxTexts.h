@@ -1,6 +1,7 @@
 // The relay box program's string table: text id -> English (language 9) and Spanish (3082),
 // complete in both languages. The start-up failures use 163..168 and the close confirmation
-// 157..160 (handed to start-up as its StartupTextIds).
+// 157..160 (handed to start-up as its StartupTextIds). The captions "Show log" / "Hide log" and
+// "Check" of the control window are fixed English texts and have no entry.
 #pragma once
 
 #include "framework/core/MlStringModule.h"
@@ -45,11 +46,8 @@ inline constexpr int OpenButtonFirst = 131;    // 131..138, one per relay row
 inline constexpr int ChangeButtonFirst = 139;  // 139..146, one per relay row
 inline constexpr int SensorNameLabel = 149;
 inline constexpr int Change = 150;
-inline constexpr int ShowLog = 151;
-inline constexpr int HideLog = 152;
 inline constexpr int SensorScripts = 153;
 inline constexpr int RelayScripts = 154;
-inline constexpr int CheckButton = 155;
 inline constexpr int QuillVersion = 156;
 inline constexpr int StillThere = 157;
 inline constexpr int ConnectionsActive = 158;

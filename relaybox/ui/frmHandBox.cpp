@@ -178,6 +178,7 @@ frmHandBox::frmHandBox(RelayBoxUiContext& ctx, QWidget* parent) : QWidget(parent
         txtSensorStatus_[i] = MakeLabel(frame2_, Indexed("txtSensorStatus", i));
         txtSensorStatus_[i]->setMinimumWidth(100);
         cmdCheckSensor_[i] = MakeButton(frame2_, Indexed("cmdCheckSensor", i));
+        cmdCheckSensor_[i]->setText(QStringLiteral("Check"));  // the same in every language
         sensors->addWidget(txtSensorName_[i], row, 1);
         sensors->addWidget(shpSensor_[i], row, 2);
         sensors->addWidget(txtSensorStatus_[i], row, 3);
@@ -255,7 +256,6 @@ void frmHandBox::ApplyTexts() {
         cmdCloseRelay_[i]->setToolTip(text(txt::CloseRelayTip, "Click to close relay"));
         cmdChangeRelay_[i]->setText(text(txt::ChangeButtonFirst + i, "chg"));
         cmdChangeRelay_[i]->setToolTip(text(txt::ChangeStateTip, "Click to change state"));
-        cmdCheckSensor_[i]->setText(text(txt::CheckButton, "Check"));
         cmdCheckSensor_[i]->setToolTip(text(txt::CheckNowTip, "Click to check now"));
     }
     // Texts shown from the state follow the language at once; the rows keep their levels.
@@ -281,9 +281,8 @@ void frmHandBox::LabelForm() {
     };
     onOff(lblSensorScriptsOnOff_, s.sensorScriptsOn);
     onOff(lblRelayScriptsOnOff_, s.relayScriptsOn);
-    cmdShowHideLog_->setText(s.logShown
-                                 ? ctx_.texts.GetText(txt::HideLog, QStringLiteral("Hide log"))
-                                 : ctx_.texts.GetText(txt::ShowLog, QStringLiteral("Show log")));
+    // Fixed English captions, whatever the language.
+    cmdShowHideLog_->setText(s.logShown ? QStringLiteral("Hide log") : QStringLiteral("Show log"));
 }
 
 void frmHandBox::SetShape(QLabel* shape, int32_t colour) {

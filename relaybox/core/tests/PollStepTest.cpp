@@ -248,5 +248,24 @@ TEST_F(PollStepTest, ForceCheckReadsNowAndStartsNoScript) {
     EXPECT_EQ(state.sensors[5].level, kUnknown);
 }
 
+// A library answering a positive result code with a reading: the poll step takes it as a failed
+// read, the Force check button only refuses negative codes.
+TEST_F(PollStepTest, PositiveResultFailsThePollButNotTheForceCheck) {
+    link.RelioInputAnRead = [](int32_t, int32_t, int32_t* value) -> int32_t {
+        *value = 900;
+        return 3;
+    };
+    PollItem(2);
+    EXPECT_EQ(state.sensors[2].level, kUnknown);
+    control.ForceCheck(2);
+    EXPECT_EQ(state.sensors[2].level, kSensorActive);
+    link.RelioInputAnRead = [](int32_t, int32_t, int32_t* value) -> int32_t {
+        *value = 900;
+        return -2;
+    };
+    control.ForceCheck(2);
+    EXPECT_EQ(state.sensors[2].level, kUnknown);
+}
+
 }  // namespace
 }  // namespace korvex::relaybox

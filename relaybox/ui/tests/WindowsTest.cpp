@@ -118,6 +118,10 @@ TEST_F(WindowsTest, TickShowsThePolledItemAndTheLinkState) {
     handBox.ShowPolled();
     EXPECT_EQ(Label(QStringLiteral("ConectadoText"))->text(), "UNCONNECTED");
     EXPECT_EQ(Label(QStringLiteral("txtRelStatus(1)"))->text(), "Unknown!");
+    controller.SetCommMethod(1);  // a network link
+    Tick();
+    handBox.ShowPolled();
+    EXPECT_EQ(Label(QStringLiteral("ConectadoText"))->text(), "Network down!");
 }
 
 TEST_F(WindowsTest, FollowsTheHubsLanguageAfterThePoll) {
@@ -129,6 +133,9 @@ TEST_F(WindowsTest, FollowsTheHubsLanguageAfterThePoll) {
     EXPECT_EQ(Label(QStringLiteral("ConectadoText"))->text(), "CONECTADO");
     EXPECT_EQ(Label(QStringLiteral("txtRelStatus(3)"))->text(), "¡Desconocido!");
     EXPECT_EQ(Button(QStringLiteral("cmdCheckSensor(0)"))->toolTip(), "Pulse para leerlo ahora");
+    EXPECT_EQ(Button(QStringLiteral("cmdCheckSensor(0)"))->text(), "Check");
+    Button(QStringLiteral("cmdShowHideLog"))->click();
+    EXPECT_EQ(Button(QStringLiteral("cmdShowHideLog"))->text(), "Hide log");
     EXPECT_EQ(handBox.windowTitle(), "THIRD Korvex Quill");
     EXPECT_EQ(Label(QStringLiteral("lblVer"))->text(), "Quill v. 4.7.0");
     EXPECT_EQ(dialogs.ConnectionDialog().windowTitle(), "Ajustes de conexión");
@@ -322,7 +329,9 @@ TEST_F(WindowsTest, RendersInEnglishAndSpanish) {
         Shot(log.Window(), QStringLiteral("frmLog_") + suffix);
     }
     EXPECT_EQ(Label(QStringLiteral("Label2"))->text(), "Forzar lectura");
-    EXPECT_EQ(Button(QStringLiteral("cmdShowHideLog"))->text(), "Ver registro");
+    // Fixed English captions in every language.
+    EXPECT_EQ(Button(QStringLiteral("cmdShowHideLog"))->text(), "Show log");
+    EXPECT_EQ(Button(QStringLiteral("cmdCheckSensor(3)"))->text(), "Check");
     EXPECT_EQ(Label(QStringLiteral("txtRelStatus(2)"))->text(), "¡Desconocido!");
     EXPECT_EQ(Label(QStringLiteral("lblVer"))->text(), "Quill v. 4.7.0");
     EXPECT_EQ(Button(QStringLiteral("cmdOpenRelay(0)"))->toolTip(), "Pulse para abrir el relé");
