@@ -151,6 +151,30 @@ TEST_F(PinByPinProgramTest, ShutdownSwitchesEachOutputOffJustBeforeStoringThatPi
     }
 }
 
+TEST_F(PinByPinProgramTest, ClosingWithClientsConnectedAsksFirstAndCancelKeepsEverything) {
+    ASSERT_EQ(controller.WriteDigital(port::Third, 3, 1), 0);
+    inicio->Context().state.ClientCount = 2;
+    for (const bool confirm : {false, true}) {
+        SCOPED_TRACE(confirm ? "OK" : "Cancel");
+        boxes.Clear();
+        boxes.Enqueue(confirm ? MsgResult::OK : MsgResult::Cancel);
+        EXPECT_EQ(inicio->UnloadHandBox(true), confirm);
+        ASSERT_EQ(boxes.Asked().size(), 1);
+        const MessageRequest& asked = boxes.Asked()[0];
+        EXPECT_EQ(asked.text,
+                  "There are still 2 connections active, closing now\n"
+                  "can result in unpredictable behaviour, please confirm!");
+        EXPECT_EQ(asked.title, "Attention");
+        EXPECT_EQ(asked.icon, MsgIcon::Warning);
+        EXPECT_EQ(asked.buttons, MsgButtons::OKCancel);
+        EXPECT_EQ(inicio->Context().state.ClosingDown, confirm);
+        EXPECT_EQ(inicio->Loop().IsRunning(), !confirm);
+        EXPECT_EQ(controller.DigitalOutput(port::Third, 3), confirm ? 0 : 1);
+        EXPECT_EQ(inicio->Context().settings.Read({}, QStringLiteral("OperatingMode2")),
+                  confirm ? "2" : "");
+    }
+}
+
 TEST_F(PinByPinProgramTest, ConfigurationButtonRunsTheDialogWithTheLoopRunningAndUnloadsIt) {
     EXPECT_EQ(program->Setup(), nullptr) << "loaded only while open";
     ClickConfiguration([](ui::frmSetup& setup) {
