@@ -40,6 +40,15 @@ TEST_F(HandBoxTest, FramesAreNumberedByControllerGeneration) {
     EXPECT_EQ(Find<QGroupBox>(QStringLiteral("frmPin(0)"))->title(), "Pin 1 : Fan");
 }
 
+TEST_F(HandBoxTest, CaptionCarriesTheInstancePrefixAndFollowsTheLanguage) {
+    EXPECT_EQ(handBox.windowTitle(), "THIRD Korvex PinByPin");
+    process.InstancePrefix = QStringLiteral("2 ");
+    controller.SetLanguage(kLanguageSpanish);
+    Tick();  // the language switch sets the caption again
+    EXPECT_EQ(handBox.windowTitle(), "2 THIRD Korvex PinByPin");
+    EXPECT_EQ(Find<QLabel>(QStringLiteral("Label4(2)"))->text(), "Estado");
+}
+
 TEST_F(HandBoxTest, MakersPictureOpensItsWebSite) {
     std::vector<QUrl> opened;
     ctx.openUrl = [&](const QUrl& url) {
