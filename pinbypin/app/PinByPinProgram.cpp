@@ -43,7 +43,9 @@ QWidget& PinByPinProgram::LoadHandBox(DriverContext& ctx) {
     return *handBox_;
 }
 
+// Registered nowhere, the program still keeps "RegVer" up to date before reading its pins.
 void PinByPinProgram::LoadSettings() {
+    UpdateRegistrationVersion(ctx_->settings, ctx_->state.VersionText);
     ReadSettings(ctx_->settings, state_);
     handBox_->SelectModes();
 }

@@ -5,7 +5,6 @@
 
 #include <QElapsedTimer>
 #include <QFile>
-#include <QJsonArray>
 #include <QJsonObject>
 #include <QProcess>
 #include <memory>
@@ -65,11 +64,15 @@ class PinByPinEndToEndTest : public ::testing::Test {
         world.reset();
     }
 
-    // The controller's digital output `channel` (1..8) on the THIRD port.
+    // The controller's digital output `channel` (1..8) on the THIRD port, as a person reads it
+    // (`korvex-hub ctl digital 2 CHANNEL`); -1 when the hub does not answer.
     int Output(int channel) const {
-        const QJsonArray ports =
-            world->HubState().value(QStringLiteral("digitalOutputs")).toArray();
-        return ports.at(kPort).toArray().at(channel - 1).toInt(-1);
+        const ToolRun run = world->Ctl(
+            {QStringLiteral("digital"), QString::number(kPort), QString::number(channel)});
+        if (run.status != 0) return -1;
+        bool number = false;
+        const int value = run.out.trimmed().toInt(&number);
+        return number ? value : -1;
     }
 
     std::unique_ptr<World> world;

@@ -1,7 +1,7 @@
 // ShowSetup: loads the configuration dialog, runs it modally in place of the hand box and
 // unloads it. Used by the hand box's "Configuration" button and by a client's SetupDialog,
-// which returns when the dialog closes. Bus calls keep being served while the dialog is open;
-// the main loop is paused, so no tick runs on half-edited settings.
+// which returns when the dialog closes. Bus calls and the main loop keep running while the dialog
+// is open: the outputs go on following the settings in force until OK applies the edited ones.
 #pragma once
 
 #include "pinbypin/ui/PinByPinUiContext.h"

@@ -11,7 +11,8 @@
 #include <QVBoxLayout>
 
 #include "framework/core/WebSites.h"
-#include "framework/ui/ClickFilter.h"
+#include "framework/ui/Pictures.h"
+#include "framework/ui/Twips.h"
 #include "framework/ui/WindowLook.h"
 #include "pinbypin/core/PinRules.h"
 #include "pinbypin/texts/PinByPinTexts.h"
@@ -40,19 +41,23 @@ frmHandBox::frmHandBox(PinByPinUiContext& ctx, QWidget* parent) : QWidget(parent
     korvex::ui::ApplyWindowLook(*this);
     auto* top = new QVBoxLayout(this);
 
+    // The maker's picture on the left, the version over the temperatures on the right.
     auto* header = new QHBoxLayout;
-    imgLogo_ = new QLabel(QStringLiteral("Vantaro"), this);
-    imgLogo_->setObjectName(QStringLiteral("imgLogo"));
-    imgLogo_->setCursor(Qt::PointingHandCursor);
-    imgLogo_->setStyleSheet(QStringLiteral("font-weight: bold; color: #1a3f7a;"));
-    korvex::ui::OnClick(*imgLogo_, [this] {
+    auto* logo = new korvex::ui::PictureLink(&korvex::ui::PaintMakerLogo, this);
+    logo->setObjectName(QStringLiteral("imgLogo"));
+    logo->setFixedSize(korvex::ui::TwipsSize(1305, 1275));
+    logo->setCursor(Qt::PointingHandCursor);
+    connect(logo, &korvex::ui::PictureLink::clicked, this, [this] {
         korvex::ui::OpenUrl(QString::fromLatin1(kMakerWebSite), ctx_.boxes, ctx_.openUrl);
     });
+    imgLogo_ = logo;
     lblVersion_ = new QLabel(this);
     lblVersion_->setObjectName(QStringLiteral("lblVersion"));
-    header->addWidget(imgLogo_);
-    header->addStretch();
-    header->addWidget(lblVersion_);
+    auto* right = new QVBoxLayout;
+    right->addWidget(lblVersion_, 0, Qt::AlignRight);
+    header->addWidget(imgLogo_, 0, Qt::AlignTop);
+    header->addSpacing(8);
+    header->addLayout(right, 1);
     top->addLayout(header);
 
     auto* temps = new QGridLayout;
@@ -76,8 +81,9 @@ frmHandBox::frmHandBox(PinByPinUiContext& ctx, QWidget* parent) : QWidget(parent
     temps->addWidget(txtDelta_, 2, 1);
     conectadoText_ = new QLabel(this);
     conectadoText_->setObjectName(QStringLiteral("ConectadoText"));
-    temps->addWidget(conectadoText_, 0, 2, 3, 1, Qt::AlignCenter);
-    top->addLayout(temps);
+    temps->setColumnStretch(1, 1);
+    right->addLayout(temps);
+    right->addWidget(conectadoText_);
 
     auto* pins = new QGridLayout;
     for (int i = 0; i < kPins; ++i) {

@@ -50,7 +50,7 @@ class frmHandBox : public QWidget {
     QLabel* txtExternalTemp_ = nullptr;
     QLabel* txtDelta_ = nullptr;
     QLabel* conectadoText_ = nullptr;
-    QLabel* imgLogo_ = nullptr;
+    QWidget* imgLogo_ = nullptr;  // the maker's picture
     QPushButton* cmdSetup_ = nullptr;
 };
 

@@ -118,6 +118,25 @@ TEST_F(PinControlTest, EachReferenceSwitchesWithHysteresisOnItsOwnValue) {
     }
 }
 
+TEST_F(PinControlTest, HalfDegreesRoundToTheEvenNeighbourInEveryReference) {
+    // Thresholds 4 and 2: 2.5 degrees is 2 (off), 3.5 is 4 (on); rounding halves up would switch
+    // on at 2.5, truncation would never reach 4.
+    const int16_t references[] = {reference::Delta, reference::AbsExternal, reference::AbsInternal};
+    for (const int16_t r : references) {
+        SCOPED_TRACE("reference " + std::to_string(r));
+        OnlyAutomatic(3, r, 4, 2);
+        state.pinState[3] = -1;
+        for (const auto& [tenths, expected] : {std::pair{25, 0}, {35, 1}, {25, 0}}) {
+            if (r == reference::Delta) SetTemperatures(-400, -400 + tenths);
+            if (r == reference::AbsExternal) SetTemperatures(900, tenths);
+            if (r == reference::AbsInternal) SetTemperatures(tenths, -900);
+            Ticks(5);
+            EXPECT_EQ(state.pinState[3], expected) << tenths << " tenths";
+            EXPECT_EQ(controller.DigitalOutput(port::Third, 4), expected);
+        }
+    }
+}
+
 TEST_F(PinControlTest, AbsoluteInternalWithEqualThresholdsIsOffOnTheThreshold) {
     OnlyAutomatic(2, reference::AbsInternal, 5, 5);
     for (const auto& [internal, expected] : {std::pair{50, 0}, {40, 1}, {60, 0}}) {

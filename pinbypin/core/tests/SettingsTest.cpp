@@ -35,7 +35,7 @@ TEST_F(PinSettingsTest, MissingValuesTakeTheirDefaultsAndEveryPinStartsUnapplied
     EXPECT_FALSE(loaded.isV2);
 }
 
-TEST_F(PinSettingsTest, DamagedValuesTakeTheirDefaults) {
+TEST_F(PinSettingsTest, DamagedValuesTakeTheirDefaultsAndDecimalsRoundHalvesToEven) {
     const struct {
         const char* name;
         const char* stored;
@@ -44,7 +44,9 @@ TEST_F(PinSettingsTest, DamagedValuesTakeTheirDefaults) {
         int16_t expected;
     } cases[] = {
         {"DeltaToActivate0", "six", nullptr, &PinByPinState::deltaToActivate, 6},
-        {"DeltaToDeActivate0", "2,5", nullptr, &PinByPinState::deltaToDeActivate, 2},
+        {"DeltaToDeActivate0", "4,5", nullptr, &PinByPinState::deltaToDeActivate, 2},
+        {"DeltaToActivate2", "7.5", nullptr, &PinByPinState::deltaToActivate, 8},  // halves
+        {"DeltaToActivate3", "8.5", nullptr, &PinByPinState::deltaToActivate, 8},  // to even
         {"DeltaToActivate1", "70000", nullptr, &PinByPinState::deltaToActivate, 6},
         {"OperatingMode0", "on", nullptr, &PinByPinState::operatingMode, operating::Auto},
         {"OperatingMode1", "5", nullptr, &PinByPinState::operatingMode, operating::Auto},

@@ -4,8 +4,14 @@
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
+#include <QUrl>
+#include <vector>
 
+#include "framework/core/WebSites.h"
+#include "framework/testing/LayoutCheck.h"
 #include "framework/ui/WidgetShot.h"
 #include "pinbypin/ui/tests/PinByPinUiFixture.h"
 
@@ -34,6 +40,30 @@ TEST_F(HandBoxTest, FramesAreNumberedByControllerGeneration) {
     EXPECT_EQ(Find<QGroupBox>(QStringLiteral("frmPin(0)"))->title(), "Pin 1 : Fan");
 }
 
+TEST_F(HandBoxTest, CaptionCarriesTheInstancePrefixAndFollowsTheLanguage) {
+    EXPECT_EQ(handBox.windowTitle(), "THIRD Korvex PinByPin");
+    process.InstancePrefix = QStringLiteral("2 ");
+    controller.SetLanguage(kLanguageSpanish);
+    Tick();  // the language switch sets the caption again
+    EXPECT_EQ(handBox.windowTitle(), "2 THIRD Korvex PinByPin");
+    EXPECT_EQ(Find<QLabel>(QStringLiteral("Label4(2)"))->text(), "Estado");
+}
+
+TEST_F(HandBoxTest, MakersPictureOpensItsWebSite) {
+    std::vector<QUrl> opened;
+    ctx.openUrl = [&](const QUrl& url) {
+        opened.push_back(url);
+        return true;
+    };
+    QWidget* logo = Find<QWidget>(QStringLiteral("imgLogo"));
+    ASSERT_NE(logo, nullptr);
+    EXPECT_EQ(logo->toolTip(), "Click to go to Vantaro's web site");
+    handBox.show();
+    QTest::mouseClick(logo, Qt::LeftButton);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], QUrl(QString::fromLatin1(kMakerWebSite)));
+}
+
 TEST_F(HandBoxTest, TickShowsTemperaturesConnectionAndIndicators) {
     state.sIntOffset = 2;
     SetTemperatures(215, 300);
@@ -53,26 +83,38 @@ TEST_F(HandBoxTest, TickShowsTemperaturesConnectionAndIndicators) {
     EXPECT_EQ(Find<QLabel>(QStringLiteral("ConectadoText"))->text(), "UNCONNECTED");
 }
 
-TEST_F(HandBoxTest, RendersInEnglishAndSpanish) {
+TEST_F(HandBoxTest, RendersInEnglishAndSpanishForBothGenerations) {
     state.pinName = {
-        QStringLiteral("Fan"), QStringLiteral("Dew"), {}, QStringLiteral("Heater"), {}};
+        QStringLiteral("Fan"), QStringLiteral("Dew heater"), {}, QStringLiteral("Heater"), {}};
     state.operatingMode = {operating::On, operating::On, operating::Off, operating::Auto, 0};
     state.slowPwm[1] = 3;
-    handBox.SetFrameCaptions();
+    SetTemperatures(215, 300);
     EXPECT_EQ(Find<QLabel>(QStringLiteral("lblVersion"))->text(), "Korvex PinByPin v. 4.7.0");
-    for (int lang : {kLanguageEnglish, kLanguageSpanish}) {
-        controller.SetLanguage(lang);  // the tick follows the hub
-        Tick();
-        handBox.show();
-        QApplication::processEvents();
-        const QString suffix =
-            lang == kLanguageEnglish ? QStringLiteral("en") : QStringLiteral("es");
-        const QString path = korvex::ui::SaveWidgetPng(handBox, QString::fromStdString(home.Path()),
-                                                       QStringLiteral("frmHandBox_") + suffix);
-        ASSERT_FALSE(path.isEmpty());
-        EXPECT_EQ(QImage(path).size(), handBox.size());
+    for (const bool v2 : {false, true}) {
+        state.isV2 = v2;
+        handBox.SetFrameCaptions();
+        EXPECT_EQ(Find<QGroupBox>(QStringLiteral("frmPin(1)"))->title(),
+                  v2 ? "Pin 2 : Dew heater" : "Pin 3 : Dew heater");
+        for (int lang : {kLanguageEnglish, kLanguageSpanish}) {
+            SCOPED_TRACE(std::to_string(lang) + (v2 ? " v2" : ""));
+            controller.SetLanguage(lang);  // the tick follows the hub
+            Tick();
+            handBox.show();
+            QApplication::processEvents();
+            const QStringList faults = korvex::testing::LayoutFaults(handBox);
+            EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+            const QString name =
+                QStringLiteral("frmHandBox_") +
+                (lang == kLanguageEnglish ? QStringLiteral("en") : QStringLiteral("es")) +
+                (v2 ? QStringLiteral("_v2") : QString());
+            const QString path =
+                korvex::ui::SaveWidgetPng(handBox, QString::fromStdString(home.Path()), name);
+            ASSERT_FALSE(path.isEmpty());
+            EXPECT_EQ(QImage(path).size(), handBox.size());
+        }
+        EXPECT_EQ(Find<QLabel>(QStringLiteral("Label1"))->text(), "Temp. interna:");
+        EXPECT_EQ(Find<QPushButton>(QStringLiteral("cmdSetup"))->text(), "Configuración");
     }
-    EXPECT_EQ(Find<QLabel>(QStringLiteral("Label1"))->text(), "Temp. interna:");
 }
 
 }  // namespace

@@ -304,24 +304,30 @@ TEST_F(SetupDialogTest, EveryTextFitsAndNothingOverlapsInBothLanguagesAndRenders
                      {}};
     state.slowPwm[1] = 3;
     state.pinMode[1] = reference::AbsExternal;
-    state.isV2 = true;
-    setup = std::make_unique<frmSetup>(ctx);
-    setup->show();
-    for (int lang : {kLanguageEnglish, kLanguageSpanish}) {
-        SCOPED_TRACE(lang);
-        language.SwitchAll(lang, QStringLiteral("What'sup"));
-        QApplication::processEvents();
-        const QStringList faults = korvex::testing::LayoutFaults(*setup);
-        EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
-        const QString suffix =
-            lang == kLanguageEnglish ? QStringLiteral("en") : QStringLiteral("es");
-        const QString path = korvex::ui::SaveWidgetPng(*setup, QString::fromStdString(home.Path()),
-                                                       QStringLiteral("frmSetup_") + suffix);
-        ASSERT_FALSE(path.isEmpty());
-        EXPECT_EQ(QImage(path).size(), setup->size());
+    for (const bool v2 : {false, true}) {
+        state.isV2 = v2;
+        setup = std::make_unique<frmSetup>(ctx);
+        setup->show();
+        for (int lang : {kLanguageEnglish, kLanguageSpanish}) {
+            SCOPED_TRACE(std::to_string(lang) + (v2 ? " v2" : ""));
+            language.SwitchAll(lang, QStringLiteral("What'sup"));
+            QApplication::processEvents();
+            const QStringList faults = korvex::testing::LayoutFaults(*setup);
+            EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+            const QString name =
+                QStringLiteral("frmSetup_") +
+                (lang == kLanguageEnglish ? QStringLiteral("en") : QStringLiteral("es")) +
+                (v2 ? QStringLiteral("_v2") : QString());
+            const QString path =
+                korvex::ui::SaveWidgetPng(*setup, QString::fromStdString(home.Path()), name);
+            ASSERT_FALSE(path.isEmpty());
+            EXPECT_EQ(QImage(path).size(), setup->size());
+        }
+        EXPECT_EQ(setup->windowTitle(), "Configuración");
+        EXPECT_EQ(In<QLabel>(QStringLiteral("Label2(0)")).text(), v2 ? "Pin 1" : "Pin 2");
+        EXPECT_EQ(In<QLabel>(QStringLiteral("Label2(3)")).text(), v2 ? "Pin 4" : "Pin 5");
+        language.SwitchAll(kLanguageEnglish, QStringLiteral("English"));
     }
-    EXPECT_EQ(setup->windowTitle(), "Configuración");
-    EXPECT_EQ(In<QLabel>(QStringLiteral("Label2(0)")).text(), "Pin 1");
 }
 
 }  // namespace
