@@ -176,6 +176,56 @@ TEST_F(MotionTest, AMarkCountsOnceWhileTheSensorStaysOnIt) {
     EXPECT_EQ(PhysicalSlot(), 4);
 }
 
+// One arrival check during a search run at step 1000, with the sensor held at one reading: the
+// mark threshold, the latch, the double-mark spacing at its edge, and the mark count.
+TEST_F(MotionTest, OneArrivalCheckOfASearchRun) {
+    const struct {
+        const char* name;
+        int32_t reading;
+        bool latched;
+        int16_t target;
+        int32_t lastMark;  // LastMarkPosition before the check
+        int16_t marksToGo;
+        // After the check:
+        bool found;
+        bool latchedAfter;
+        int32_t lastMarkAfter;
+        int16_t marksToGoAfter;
+    } cases[] = {
+        {"995 is no mark and frees the latch", 995, true, 1, 1500, 0, false, false, 1500, 0},
+        {"996 is a new mark (single)", 996, false, 1, 1500, 0, false, true, 1000, 0},
+        {"a latched mark is not counted again", 1010, true, 1, 1500, 0, false, true, 1500, 0},
+        {"59 steps after the last mark: slot 1", 1010, false, 1, 1059, 0, true, true, 1059, 0},
+        {"60 steps after the last mark: single", 1010, false, 1, 1060, 0, false, true, 1000, 0},
+        {"a mark counted toward slot 3", 1010, false, 3, 0, 2, false, true, 0, 1},
+        {"the last mark to slot 3", 1010, false, 3, 0, 1, true, true, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim::WheelMarks steady = controller.GetWheelMarks();
+        steady.markReading = c.reading;
+        steady.gapReading = c.reading;
+        ASSERT_TRUE(controller.SetWheelMarks(steady));
+        state.operatingMode = mode::Atik;
+        hw->SetStepPosition(1000);
+        hw->MoveToSteps(kSearchEnd);
+        state.currentSlot = 0;
+        state.targetSlot = c.target;
+        state.slotMoveInProgress = true;
+        state.sensorLatched = c.latched;
+        state.lastMarkPosition = c.lastMark;
+        state.marksToGo = c.marksToGo;
+        hw->CheckSlotArrival();
+        EXPECT_EQ(state.currentSlot, c.found ? c.target : 0);
+        EXPECT_EQ(state.slotMoveInProgress, !c.found);
+        EXPECT_EQ(controller.Stepper(port::Third).moving, !c.found);
+        EXPECT_EQ(state.sensorLatched, c.latchedAfter);
+        EXPECT_EQ(state.lastMarkPosition, c.lastMarkAfter);
+        EXPECT_EQ(state.marksToGo, c.marksToGoAfter);
+        hw->HaltWheel();
+    }
+}
+
 TEST_F(MotionTest, DoubleMarkUnderSixtyStepsEndsTheSearchForSlotOne) {
     // Marks 120 apart are single marks; 360 and 400 are the first pair under 60 steps.
     sim::WheelMarks marks = controller.GetWheelMarks();
