@@ -36,7 +36,8 @@ TEST(FilterWheelConstants, StartupAndCloseTextsComeFromTheTable) {
     const StartupTextIds& ids = c.textIds;
     const auto text = [&](int32_t id) { return texts.GetText(id, QStringLiteral("?")); };
     EXPECT_EQ(text(ids.ascomMissing), c.ascomMissingText);
-    EXPECT_EQ(c.ascomMissingText, "You need to install the ASCOM platform for this software to run");
+    EXPECT_EQ(c.ascomMissingText,
+              "You need to install the ASCOM platform for this software to run");
     EXPECT_EQ(text(ids.ascomDownload),
               "Please download it from the ASCOM web site and relaunch Korvex");
     EXPECT_EQ(text(ids.attentionTitle), "Attention!");
