@@ -112,6 +112,7 @@ TEST_F(MotionTest, MarksToGoCountsForwardRoundTheTurn) {
     } cases[] = {{2, 4, 2}, {4, 2, 4}, {3, 2, 5}, {5, 2, 3}, {1, 5, 4}, {0, 3, 3}};
     state.operatingMode = mode::Atik;
     for (const auto& c : cases) {
+        hw->HaltForClose();  // each case a new run, not a slot asked for during the last one
         state.currentSlot = c.from;
         hw->GotoSlot(c.to);
         EXPECT_EQ(state.marksToGo, c.marks) << c.from << "->" << c.to;
@@ -149,6 +150,53 @@ TEST_F(MotionTest, MarkCountingFindsEverySlotFromEveryOther) {
             EXPECT_EQ(PhysicalSlot(), to) << from << "->" << to;
             EXPECT_FALSE(state.isMoving);
             EXPECT_EQ(loop->Interval(), kIntervalMs);
+        }
+    }
+    EXPECT_TRUE(slipReports.empty());
+}
+
+// A second slot asked for while a slot move is under way, after the wheel has passed a mark (or,
+// in stepper mode, left its slot): the wheel ends at the second slot, also when that is the slot
+// the move started from.
+TEST_F(MotionTest, ASlotAskedForDuringASlotMoveIsWhereTheWheelEnds) {
+    const struct {
+        int16_t mode, from, first, second;
+    } cases[] = {
+        {mode::Stepper, 1, 2, 1},  // back to the slot it is leaving
+        {mode::Atik, 2, 4, 2},     // back to the slot it is leaving
+        {mode::Atik, 2, 5, 3},     // another slot
+        {mode::Atik, 1, 4, 1},     // slot 1, by its double mark
+        {mode::Atik, 3, 5, 5},     // the run's own slot again
+        {mode::Atik, 4, 3, 2},     // through slot 1's double mark
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << c.mode << ": " << c.from << "->" << c.first << "->" << c.second);
+        if (c.mode == mode::Stepper) {
+            StepperAtSlotOne();
+            hw->SetOperatingMode(mode::Stepper);
+            ASSERT_TRUE(hw->GotoSlot(c.first));
+            Tick();
+            ASSERT_TRUE(state.isMoving);
+        } else {
+            if (state.operatingMode != mode::Atik) AtSlotOneInAtikMode();
+            hw->GotoSlot(c.from);
+            ASSERT_TRUE(Settle());
+            ASSERT_EQ(state.currentSlot, c.from);
+            hw->GotoSlot(c.first);
+            const int16_t marks = state.marksToGo;
+            ASSERT_TRUE(TickUntil([&] { return state.marksToGo < marks; }));
+        }
+        ASSERT_TRUE(state.slotMoveInProgress);
+        EXPECT_TRUE(hw->GotoSlot(c.second));
+        ASSERT_TRUE(Settle());
+        EXPECT_EQ(state.currentSlot, c.second);
+        EXPECT_FALSE(state.isMoving);
+        EXPECT_EQ(loop->Interval(), kIntervalMs);
+        if (c.mode == mode::Stepper) {
+            EXPECT_EQ(ControllerCount(), 1000);
+        } else {
+            EXPECT_EQ(PhysicalSlot(), c.second);
         }
     }
     EXPECT_TRUE(slipReports.empty());
