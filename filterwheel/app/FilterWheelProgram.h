@@ -37,6 +37,9 @@ class FilterWheelProgram final : public DriverHooks {
     void UnloadWindows() override;
     void SaveOnShutdown() override;
 
+    FilterWheelState& State() { return state_; }
+    ui::frmHandBox* HandBox() { return handBox_.get(); }
+
   private:
     void ShowSetup();
     void ShowCalibration();

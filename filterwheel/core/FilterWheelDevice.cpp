@@ -61,7 +61,7 @@ void FilterWheelDevice::SetPosition(int16_t newpos) {
     RaisePendingSlip();
     if (newpos < 0 || newpos > state_.totalSlots - 1) Raise(err::OutOfRange, kOutOfRangeText);
     const int16_t slot = static_cast<int16_t>(newpos + 1);
-    if (slot == state_.currentSlot) return;
+    if (slot == state_.currentSlot && !state_.slotMoveInProgress) return;
     if (state_.operatingMode == mode::Stepper &&
         (slot > kSlotEntries || state_.slotTable[slot - 1].position == kNotCalibrated)) {
         Raise(err::OutOfRange, kNotCalibratedText);

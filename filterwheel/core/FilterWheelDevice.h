@@ -39,8 +39,9 @@ class FilterWheelDevice : public DeviceBase {
     // failure no one saw is raised here once.
     int16_t Position() const;
     // Check; 0 .. TotalSlots - 1, else 0x80040404. Starts the slot move and returns; the
-    // current slot does nothing. In stepper mode a slot without a stored position, and in
-    // mark-counting mode a slot past the fifth, are refused with 0x80040404 too.
+    // current slot does nothing while no slot move is under way. In stepper mode a slot without a
+    // stored position, and in mark-counting mode a slot past the fifth, are refused with 0x80040404
+    // too.
     void SetPosition(int16_t newpos);
     bool Connected() const;               // TKLCommIsUp() non-zero; no check
     void SetConnected(bool value) const;  // traced and ignored

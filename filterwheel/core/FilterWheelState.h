@@ -54,6 +54,9 @@ struct FilterWheelState {
     int16_t marksToGo = 0;
     bool sensorLatched = false;
     int32_t lastMarkPosition = 0;
+    // A slot asked for during a search run, searched for once the run has found its own slot
+    // (marks are counted from a known slot); 0 for none.
+    int16_t pendingSlot = 0;
 
     bool calibrationOpen = false;
     bool hasConnected = false;

@@ -123,10 +123,12 @@ void OuterWorldControl::AbandonSlotMove() {
     loop_.SetInterval(kIntervalMs);  // the end of a search run
     state_.currentSlot = 0;
     state_.slotMoveInProgress = false;
+    state_.pendingSlot = 0;
 }
 
 bool OuterWorldControl::GotoSlot(int16_t slot) {
-    if (slot == state_.currentSlot) return true;
+    // During a slot move the wheel has left CurrentSlot: asking for it again is a move too.
+    if (slot == state_.currentSlot && !state_.slotMoveInProgress) return true;
     if (state_.operatingMode == mode::Stepper) {
         // A slot without a stored position would send the motor to step -1.
         if (slot < 1 || slot > kSlotEntries) return false;
@@ -137,6 +139,13 @@ bool OuterWorldControl::GotoSlot(int16_t slot) {
         state_.slotMoveInProgress = true;
     } else if (state_.operatingMode == mode::Atik) {
         if (slot < 1 || slot > kAtikSlots) return false;
+        // A run counts marks from the slot it started at, which the wheel has left: a slot other
+        // than 1 (found by its double mark from anywhere) waits for the run to find its own.
+        if (state_.slotMoveInProgress && slot != 1) {
+            state_.pendingSlot = slot == state_.targetSlot ? 0 : slot;
+            return true;
+        }
+        state_.pendingSlot = 0;
         state_.targetSlot = slot;
         SetStepPosition(kSearchStart);
         state_.lastMarkPosition = 0;
@@ -224,12 +233,18 @@ void OuterWorldControl::EndSearch(int16_t slot) {
     state_.currentSlot = slot;
     HaltWheel();  // the motor stops right after the mark
     state_.slotMoveInProgress = false;
+    if (state_.pendingSlot != 0) {
+        const int16_t next = state_.pendingSlot;
+        state_.pendingSlot = 0;
+        GotoSlot(next);
+    }
 }
 
 void OuterWorldControl::Slip() {
     loop_.SetInterval(kIntervalMs);
     HaltWheel();
     state_.slotMoveInProgress = false;
+    state_.pendingSlot = 0;
     loop_.Stop();  // polling stops until the configuration dialog closes
     if (reportSlip_) reportSlip_(QString::fromLatin1(kSlipText));
 }

@@ -76,9 +76,11 @@ class OuterWorldControl {
     // cancelled close nor the next run takes the wheel for standing at a slot.
     void HaltForClose();
 
-    // A slot move (1-based). Nothing for the current slot. Stepper mode: to the slot's stored
-    // position; false, and nothing moved, for a slot that has none. Mark-counting mode: a
-    // search run for the slot. Another mode: only TargetSlot changes. True otherwise.
+    // A slot move (1-based). Nothing for the current slot unless a slot move is under way.
+    // Stepper mode: to the slot's stored position; false, and nothing moved, for a slot that
+    // has none. Mark-counting mode: a search run for the slot; during a run, slot 1 restarts it
+    // and another slot is searched for when the run has found its own. Another mode: only
+    // TargetSlot changes. True otherwise.
     bool GotoSlot(int16_t slot);
 
     // The main loop's tick, in three parts around the framework's reconnection check:

@@ -8,6 +8,7 @@
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
+#include <QJsonObject>
 #include <memory>
 
 #include "framework/com/ComClient.h"
@@ -98,6 +99,14 @@ class FilterWheelEndToEndTest : public ::testing::Test {
     void Ctl(const QStringList& words) {
         const ToolRun run = world->Ctl(words);
         ASSERT_EQ(run.status, 0) << words.join(' ').toStdString() << ": " << run.err.toStdString();
+    }
+    // Where the simulated wheel stands: its phase under the sensor (marks are phases).
+    int WheelPhase() const {
+        const QJsonObject wheel = world->HubState().value(QStringLiteral("wheel")).toObject();
+        const qint64 turn = wheel.value(QStringLiteral("turn")).toInteger();
+        const qint64 offset = wheel.value(QStringLiteral("offset")).toInteger();
+        const qint64 travel = world->Stepper(kPort).value(QStringLiteral("travel")).toInteger();
+        return static_cast<int>(((offset - travel) % turn + turn) % turn);
     }
     int StepperPosition() const {
         return world->Stepper(kPort).value(QStringLiteral("position")).toInt(-99999);
@@ -214,7 +223,8 @@ const QStringList kTestWheel = {
     QStringLiteral("wheel"), QStringLiteral("turn=550"), QStringLiteral("width=24"),
     QStringLiteral("marks=0,50,150,250,350,450"), QStringLiteral("offset=500")};
 
-TEST_F(FilterWheelEndToEndTest, MarkCountingFindsEverySlotFromEveryOther) {
+TEST_F(FilterWheelEndToEndTest,
+       MarkCountingFindsEverySlotFromEveryOtherAndSlotOneOnEachConnection) {
     Store(QStringLiteral("OperatingMode"), QStringLiteral("1"));
     Ctl(kTestWheel);
     Ctl({QStringLiteral("speed"), QStringLiteral("3")});
@@ -240,6 +250,22 @@ TEST_F(FilterWheelEndToEndTest, MarkCountingFindsEverySlotFromEveryOther) {
     }
     const Answer refused = client->Do(QStringLiteral("let"), QStringLiteral("Position"), {5});
     EXPECT_FALSE(refused.ok);
+
+    // Unplugged, the wheel is turned by hand to stand between slots 3 and 4; plugged back, the
+    // connection searches for slot 1 again and stops on its second mark.
+    const qint64 pid = program->Process().processId();
+    const int connections = world->LogLines(pid, "Just connected, configuring...");
+    Ctl({QStringLiteral("unplug")});
+    const qint64 travel = world->Stepper(kPort).value(QStringLiteral("travel")).toInteger();
+    Ctl({QStringLiteral("wheel"),
+         QStringLiteral("offset=%1").arg(((300 + travel) % 550 + 550) % 550)});
+    ASSERT_EQ(WheelPhase(), 300);
+    Ctl({QStringLiteral("plug")});
+    ASSERT_TRUE(WaitFor(
+        [&] { return world->LogLines(pid, "Just connected, configuring...") > connections; }));
+    ASSERT_TRUE(WaitFor([&] { return client->Position() == 0; }, 60000)) << client->Position();
+    EXPECT_GE(WheelPhase(), 50);
+    EXPECT_LT(WheelPhase(), 50 + 24);
 }
 
 TEST_F(FilterWheelEndToEndTest, BusStartedSlipFailureReachesTheClientAndReleaseCloses) {

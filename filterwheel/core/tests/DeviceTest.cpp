@@ -75,6 +75,14 @@ TEST_F(DeviceTest, PositionReadsMinusOneWhileMovingThenTheSlot) {
     EXPECT_EQ(device.Position(), -1);
     Settle();
     EXPECT_EQ(device.Position(), 1);
+    // Asked back to the slot it is leaving: the wheel turns back.
+    device.SetPosition(0);
+    Tick();
+    device.SetPosition(1);
+    EXPECT_EQ(device.Position(), -1);
+    Settle();
+    EXPECT_EQ(device.Position(), 1);
+    EXPECT_EQ(controller.Stepper(port::Third).position, 2000);
     state.currentSlot = 0;  // no slot known
     EXPECT_EQ(device.Position(), -1);
 }

@@ -112,6 +112,7 @@ TEST_F(MotionTest, MarksToGoCountsForwardRoundTheTurn) {
     } cases[] = {{2, 4, 2}, {4, 2, 4}, {3, 2, 5}, {5, 2, 3}, {1, 5, 4}, {0, 3, 3}};
     state.operatingMode = mode::Atik;
     for (const auto& c : cases) {
+        hw->HaltForClose();  // each case a new run, not a slot asked for during the last one
         state.currentSlot = c.from;
         hw->GotoSlot(c.to);
         EXPECT_EQ(state.marksToGo, c.marks) << c.from << "->" << c.to;
@@ -154,6 +155,53 @@ TEST_F(MotionTest, MarkCountingFindsEverySlotFromEveryOther) {
     EXPECT_TRUE(slipReports.empty());
 }
 
+// A second slot asked for while a slot move is under way, after the wheel has passed a mark (or,
+// in stepper mode, left its slot): the wheel ends at the second slot, also when that is the slot
+// the move started from.
+TEST_F(MotionTest, ASlotAskedForDuringASlotMoveIsWhereTheWheelEnds) {
+    const struct {
+        int16_t mode, from, first, second;
+    } cases[] = {
+        {mode::Stepper, 1, 2, 1},  // back to the slot it is leaving
+        {mode::Atik, 2, 4, 2},     // back to the slot it is leaving
+        {mode::Atik, 2, 5, 3},     // another slot
+        {mode::Atik, 1, 4, 1},     // slot 1, by its double mark
+        {mode::Atik, 3, 5, 5},     // the run's own slot again
+        {mode::Atik, 4, 3, 2},     // through slot 1's double mark
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << c.mode << ": " << c.from << "->" << c.first << "->" << c.second);
+        if (c.mode == mode::Stepper) {
+            StepperAtSlotOne();
+            hw->SetOperatingMode(mode::Stepper);
+            ASSERT_TRUE(hw->GotoSlot(c.first));
+            Tick();
+            ASSERT_TRUE(state.isMoving);
+        } else {
+            if (state.operatingMode != mode::Atik) AtSlotOneInAtikMode();
+            hw->GotoSlot(c.from);
+            ASSERT_TRUE(Settle());
+            ASSERT_EQ(state.currentSlot, c.from);
+            hw->GotoSlot(c.first);
+            const int16_t marks = state.marksToGo;
+            ASSERT_TRUE(TickUntil([&] { return state.marksToGo < marks; }));
+        }
+        ASSERT_TRUE(state.slotMoveInProgress);
+        EXPECT_TRUE(hw->GotoSlot(c.second));
+        ASSERT_TRUE(Settle());
+        EXPECT_EQ(state.currentSlot, c.second);
+        EXPECT_FALSE(state.isMoving);
+        EXPECT_EQ(loop->Interval(), kIntervalMs);
+        if (c.mode == mode::Stepper) {
+            EXPECT_EQ(ControllerCount(), 1000);
+        } else {
+            EXPECT_EQ(PhysicalSlot(), c.second);
+        }
+    }
+    EXPECT_TRUE(slipReports.empty());
+}
+
 TEST_F(MotionTest, AMarkCountsOnceWhileTheSensorStaysOnIt) {
     // Marks 150 steps wide: at 30 ms a step the sensor reads the same mark on ~90 ticks. The
     // wheel stands on slot 2's mark (phase 300 of 280..430), which is not counted either.
@@ -174,6 +222,56 @@ TEST_F(MotionTest, AMarkCountsOnceWhileTheSensorStaysOnIt) {
     EXPECT_GT(highTicks, 100);  // slot 2's and slot 3's marks held the sensor high
     EXPECT_EQ(state.currentSlot, 4);
     EXPECT_EQ(PhysicalSlot(), 4);
+}
+
+// One arrival check during a search run at step 1000, with the sensor held at one reading: the
+// mark threshold, the latch, the double-mark spacing at its edge, and the mark count.
+TEST_F(MotionTest, OneArrivalCheckOfASearchRun) {
+    const struct {
+        const char* name;
+        int32_t reading;
+        bool latched;
+        int16_t target;
+        int32_t lastMark;  // LastMarkPosition before the check
+        int16_t marksToGo;
+        // After the check:
+        bool found;
+        bool latchedAfter;
+        int32_t lastMarkAfter;
+        int16_t marksToGoAfter;
+    } cases[] = {
+        {"995 is no mark and frees the latch", 995, true, 1, 1500, 0, false, false, 1500, 0},
+        {"996 is a new mark (single)", 996, false, 1, 1500, 0, false, true, 1000, 0},
+        {"a latched mark is not counted again", 1010, true, 1, 1500, 0, false, true, 1500, 0},
+        {"59 steps after the last mark: slot 1", 1010, false, 1, 1059, 0, true, true, 1059, 0},
+        {"60 steps after the last mark: single", 1010, false, 1, 1060, 0, false, true, 1000, 0},
+        {"a mark counted toward slot 3", 1010, false, 3, 0, 2, false, true, 0, 1},
+        {"the last mark to slot 3", 1010, false, 3, 0, 1, true, true, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim::WheelMarks steady = controller.GetWheelMarks();
+        steady.markReading = c.reading;
+        steady.gapReading = c.reading;
+        ASSERT_TRUE(controller.SetWheelMarks(steady));
+        state.operatingMode = mode::Atik;
+        hw->SetStepPosition(1000);
+        hw->MoveToSteps(kSearchEnd);
+        state.currentSlot = 0;
+        state.targetSlot = c.target;
+        state.slotMoveInProgress = true;
+        state.sensorLatched = c.latched;
+        state.lastMarkPosition = c.lastMark;
+        state.marksToGo = c.marksToGo;
+        hw->CheckSlotArrival();
+        EXPECT_EQ(state.currentSlot, c.found ? c.target : 0);
+        EXPECT_EQ(state.slotMoveInProgress, !c.found);
+        EXPECT_EQ(controller.Stepper(port::Third).moving, !c.found);
+        EXPECT_EQ(state.sensorLatched, c.latchedAfter);
+        EXPECT_EQ(state.lastMarkPosition, c.lastMarkAfter);
+        EXPECT_EQ(state.marksToGo, c.marksToGoAfter);
+        hw->HaltWheel();
+    }
 }
 
 TEST_F(MotionTest, DoubleMarkUnderSixtyStepsEndsTheSearchForSlotOne) {
