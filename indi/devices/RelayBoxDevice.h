@@ -49,6 +49,8 @@ class RelayBoxDevice : public INDI::Dome {
     };
 
     void ReadNames();
+    // False, with everything shown Alert, while the driver's controller link is down.
+    bool PollLink();
     void PollShutter();
     void PollRelays();
     void PollSensors();
@@ -62,6 +64,7 @@ class RelayBoxDevice : public INDI::Dome {
     std::array<Channel, kChannels> relays_{};
     std::array<Channel, kChannels> sensors_{};
     bool failedThisTick_ = false;
+    bool linkWasDown_ = false;
     int shutterWanted_ = -1;
     unsigned ticks_ = 0;  // driver status awaited after a shutter request, or -1
 };
