@@ -1,5 +1,7 @@
 // indi_korvex_rotator under indiserver, driven by INDI's command-line clients, with the rotator
 // programs started by the bridge on the private bus.
+#include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -167,6 +169,33 @@ TEST_F(RotatorBridgeTest, DisconnectReleasesTheDriverSoAnotherDeviceOfItsPortCon
     from = server->Mark();
     EXPECT_EQ(server->Connect(kPins), QStringLiteral("Ok"))
         << server->Messages(kPins, from).join(QLatin1Char('\n')).toStdString();
+}
+
+// The activation file of a driver copy that was moved away names a program that is gone: the
+// bridge starts the driver beside it instead.
+TEST_F(RotatorBridgeTest, StaleActivationFileStartsTheDriverBesideTheBridge) {
+    ASSERT_TRUE(QDir().mkpath(world->ServicesDir()));
+    QFile file(world->ServicesDir() + QLatin1Char('/') + kMainProgId + QStringLiteral(".service"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(
+        "[D-BUS Service]\nName=KorvexRotator.Rotator\n"
+        "Exec=/nonexistent/old-build/rotator -Embedding\n");
+    file.close();
+    // The bus has read the file once it offers the name for activation.
+    ASSERT_TRUE(WaitFor([&] {
+        QProcess list;
+        list.setProcessEnvironment(world->Environment());
+        list.start(
+            QStringLiteral("dbus-send"),
+            {QStringLiteral("--session"), QStringLiteral("--print-reply"),
+             QStringLiteral("--dest=org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+             QStringLiteral("org.freedesktop.DBus.ListActivatableNames")});
+        return list.waitForFinished(5000) && list.readAllStandardOutput().contains("KorvexRotator");
+    }));
+
+    ASSERT_EQ(server->Connect(kMain), QStringLiteral("Ok")) << Log();
+    EXPECT_TRUE(world->HasOwner(kMainProgId));
+    EXPECT_TRUE(server->WaitNumber(kMain + QStringLiteral(".ABS_ROTATOR_ANGLE.ANGLE"), 0.0));
 }
 
 TEST_F(RotatorBridgeTest, WhenTheServerEndsTheBridgeEndsAndItsDriverCloses) {
