@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <cmath>
 
@@ -196,6 +197,34 @@ TEST_F(RotatorBridgeTest, StaleActivationFileStartsTheDriverBesideTheBridge) {
     ASSERT_EQ(server->Connect(kMain), QStringLiteral("Ok")) << Log();
     EXPECT_TRUE(world->HasOwner(kMainProgId));
     EXPECT_TRUE(server->WaitNumber(kMain + QStringLiteral(".ABS_ROTATOR_ANGLE.ANGLE"), 0.0));
+}
+
+// A driver that ends before it offers its class is not waited for: the connection fails at once
+// with the reason, well within the 30 s given to a driver to start.
+TEST_F(RotatorBridgeTest, DriverThatEndsAtStartUpFailsTheConnectionAtOnce) {
+    // A program folder of its own: a copy of the bridge beside a rotator program that ends.
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString bridge = folder.filePath(QStringLiteral("indi_korvex_rotator"));
+    ASSERT_TRUE(QFile::copy(testing::BinDir() + QStringLiteral("/indi_korvex_rotator"), bridge));
+    QFile driver(folder.filePath(QStringLiteral("rotator")));
+    ASSERT_TRUE(driver.open(QIODevice::WriteOnly));
+    driver.write("#!/bin/sh\nexit 1\n");
+    driver.close();
+    for (const QString& path : {bridge, driver.fileName()}) {
+        ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner |
+                                                    QFile::ExeOwner | QFile::ReadGroup |
+                                                    QFile::ExeGroup));
+    }
+    server = std::make_unique<IndiServer>(*world);
+    QString why;
+    ASSERT_TRUE(server->Start({bridge}, &why)) << why.toStdString();
+
+    const qsizetype from = server->Mark();
+    EXPECT_EQ(server->Connect(kMain, true, 10000), QStringLiteral("Alert")) << Log();
+    EXPECT_TRUE(server->WaitMessage(kMain, QStringLiteral("ended before it offered"), from, 1000))
+        << server->Messages(kMain, from).join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(world->HasOwner(kMainProgId));
 }
 
 TEST_F(RotatorBridgeTest, WhenTheServerEndsTheBridgeEndsAndItsDriverCloses) {
