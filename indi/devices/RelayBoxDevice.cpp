@@ -151,6 +151,50 @@ bool RelayBoxDevice::Abort() {
     return true;
 }
 
+void RelayBoxDevice::ShutterOnly() {
+    LOG_ERROR("This dome has a shutter and nothing else: no rotation, parking or sync.");
+}
+
+IPState RelayBoxDevice::Move(DomeDirection, DomeMotionCommand) {
+    ShutterOnly();
+    return IPS_ALERT;
+}
+
+IPState RelayBoxDevice::MoveAbs(double) {
+    ShutterOnly();
+    return IPS_ALERT;
+}
+
+IPState RelayBoxDevice::MoveRel(double) {
+    ShutterOnly();
+    return IPS_ALERT;
+}
+
+IPState RelayBoxDevice::Park() {
+    ShutterOnly();
+    return IPS_ALERT;
+}
+
+IPState RelayBoxDevice::UnPark() {
+    ShutterOnly();
+    return IPS_ALERT;
+}
+
+bool RelayBoxDevice::Sync(double) {
+    ShutterOnly();
+    return false;
+}
+
+bool RelayBoxDevice::SetSpeed(double) {
+    ShutterOnly();
+    return false;
+}
+
+bool RelayBoxDevice::SetBacklash(int32_t) {
+    ShutterOnly();
+    return false;
+}
+
 bool RelayBoxDevice::ISNewSwitch(const char* dev, const char* name, ISState* states, char* names[],
                                  int n) {
     if (dev != nullptr && std::strcmp(dev, getDeviceName()) == 0) {

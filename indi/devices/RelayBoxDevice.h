@@ -36,6 +36,15 @@ class RelayBoxDevice : public INDI::Dome {
     bool Disconnect() override;
     IPState ControlShutter(ShutterOperation operation) override;
     bool Abort() override;
+    // A dome with a shutter and nothing else: the library's other dome commands are refused.
+    IPState Move(DomeDirection dir, DomeMotionCommand operation) override;
+    IPState MoveAbs(double az) override;
+    IPState MoveRel(double azDiff) override;
+    IPState Park() override;
+    IPState UnPark() override;
+    bool Sync(double az) override;
+    bool SetSpeed(double rpm) override;
+    bool SetBacklash(int32_t steps) override;
     bool saveConfigItems(FILE* fp) override;
 
   private:
@@ -55,6 +64,7 @@ class RelayBoxDevice : public INDI::Dome {
     void PollRelays();
     void PollSensors();
     void Failed(const QString& text);
+    void ShutterOnly();
 
     std::string name_;
     DriverObject dome_;

@@ -110,6 +110,26 @@ TEST_F(DomeBridgeTest, RelaysAreDigitalOutputsAndSensorsDigitalInputsWithTheDriv
               QStringLiteral("ro"));
 }
 
+// The library offers dome rotation to every dome; this one has a shutter and nothing else. A
+// rotation request is refused with a reason (it used to end the bridge program).
+TEST_F(DomeBridgeTest, RotationIsRefusedAndTheDomeStaysConnected) {
+    ASSERT_EQ(server->Connect(kExpDome), QStringLiteral("Ok")) << Log();
+    for (const QString& element : {QStringLiteral("DOME_CW"), QStringLiteral("DOME_CCW")}) {
+        SCOPED_TRACE(element.toStdString());
+        const qsizetype from = server->Mark();
+        ASSERT_TRUE(server->Set(kExpDome + QStringLiteral(".DOME_MOTION.%1=On").arg(element)));
+        EXPECT_TRUE(server->WaitState(kExpDome, QStringLiteral("DOME_MOTION"),
+                                      QStringLiteral("Alert"), from));
+        EXPECT_TRUE(server->WaitMessage(kExpDome, QStringLiteral("nothing else"), from));
+    }
+    EXPECT_EQ(server->Get(kExpDome + QStringLiteral(".CONNECTION.CONNECT")), QStringLiteral("On"));
+    const qsizetype from = server->Mark();
+    ASSERT_TRUE(server->Set(kExpDome + QStringLiteral(".DIGITAL_OUTPUT_2.ON=On")));
+    ASSERT_TRUE(server->WaitState(kExpDome, QStringLiteral("DIGITAL_OUTPUT_2"),
+                                  QStringLiteral("Ok"), from));
+    EXPECT_TRUE(RelayClosed(kExpPort, 1));
+}
+
 TEST_F(DomeBridgeTest, BothPortBuildsConnectAndDriveTheirOwnRelays) {
     ASSERT_EQ(server->Connect(kThirdDome), QStringLiteral("Ok")) << Log();
     ASSERT_EQ(server->Connect(kExpDome), QStringLiteral("Ok")) << Log();
