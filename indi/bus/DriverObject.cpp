@@ -4,6 +4,7 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QThread>
@@ -39,6 +40,23 @@ QString FailureText(const com::ClientFailure& failure) {
     return failure.message;
 }
 
+// The bus could not run the program its activation file names.
+bool ActivationFileBroken(const com::ClientFailure& failure) {
+    return !failure.com && (failure.message.startsWith(
+                                QLatin1String("org.freedesktop.DBus.Error.Spawn.ExecFailed")) ||
+                            failure.message.startsWith(
+                                QLatin1String("org.freedesktop.DBus.Error.Spawn.FileInvalid")));
+}
+
+// The started program still runs (a zombie left unreaped counts as ended).
+bool Running(qint64 pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) return false;
+    const QByteArray line = stat.readAll();
+    const qsizetype end = line.lastIndexOf(')');
+    return end < 0 || line.mid(end + 2, 1) != "Z";
+}
+
 }  // namespace
 
 QString OwnFolder() {
@@ -61,7 +79,8 @@ bool DriverObject::StartProgram() {
         return false;
     }
     // Started as the bus would start it: it closes when its last object is released.
-    if (!QProcess::startDetached(path, {QStringLiteral("-Embedding")}, OwnFolder())) {
+    qint64 pid = 0;
+    if (!QProcess::startDetached(path, {QStringLiteral("-Embedding")}, OwnFolder(), &pid)) {
         lastError_ = QStringLiteral("cannot start %1").arg(path);
         return false;
     }
@@ -69,6 +88,14 @@ bool DriverObject::StartProgram() {
     const QDeadlineTimer deadline(kProgramStartMs);
     while (!deadline.hasExpired()) {
         if (names->isServiceRegistered(target_.progId)) return true;
+        // A program that ends before it offers its class (it cannot start here, or its port
+        // is taken) is not waited for.
+        if (!Running(pid)) {
+            if (names->isServiceRegistered(target_.progId)) return true;
+            lastError_ = QStringLiteral("%1 ended before it offered %2 (its trace says why)")
+                             .arg(target_.program, target_.progId);
+            return false;
+        }
         QThread::msleep(50);
     }
     lastError_ = QStringLiteral("%1 did not offer %2 within %3 s")
@@ -94,7 +121,13 @@ bool DriverObject::Attach() {
 
     auto client = std::make_unique<com::ComClient>(bus);
     com::ClientFailure failure;
-    if (!client->Create(target_.progId, &failure)) {
+    bool created = client->Create(target_.progId, &failure);
+    // An activation file left by a copy of the driver that was moved or removed: the driver
+    // beside this program is started instead (and writes its own file when it runs).
+    if (!created && known && ActivationFileBroken(failure) && StartProgram()) {
+        created = client->Create(target_.progId, &failure);
+    }
+    if (!created) {
         lastError_ = FailureText(failure);
         return false;
     }

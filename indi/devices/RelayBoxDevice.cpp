@@ -113,6 +113,7 @@ bool RelayBoxDevice::Connect() {
     }
     failure_.Clear();
     shutterWanted_ = -1;
+    linkWasDown_ = false;
     ticks_ = 0;
     for (Channel& relay : relays_) relay.pending = false;
     ReadNames();
@@ -148,6 +149,50 @@ bool RelayBoxDevice::Abort() {
     }
     shutterWanted_ = -1;
     return true;
+}
+
+void RelayBoxDevice::ShutterOnly() {
+    LOG_ERROR("This dome has a shutter and nothing else: no rotation, parking or sync.");
+}
+
+IPState RelayBoxDevice::Move(DomeDirection, DomeMotionCommand) {
+    ShutterOnly();
+    return IPS_ALERT;
+}
+
+IPState RelayBoxDevice::MoveAbs(double) {
+    ShutterOnly();
+    return IPS_ALERT;
+}
+
+IPState RelayBoxDevice::MoveRel(double) {
+    ShutterOnly();
+    return IPS_ALERT;
+}
+
+IPState RelayBoxDevice::Park() {
+    ShutterOnly();
+    return IPS_ALERT;
+}
+
+IPState RelayBoxDevice::UnPark() {
+    ShutterOnly();
+    return IPS_ALERT;
+}
+
+bool RelayBoxDevice::Sync(double) {
+    ShutterOnly();
+    return false;
+}
+
+bool RelayBoxDevice::SetSpeed(double) {
+    ShutterOnly();
+    return false;
+}
+
+bool RelayBoxDevice::SetBacklash(int32_t) {
+    ShutterOnly();
+    return false;
 }
 
 bool RelayBoxDevice::ISNewSwitch(const char* dev, const char* name, ISState* states, char* names[],
@@ -200,7 +245,9 @@ void RelayBoxDevice::PollShutter() {
     if (state == SHUTTER_ERROR && getShutterState() != SHUTTER_ERROR) {
         LOGF_ERROR("The roof scripts report a shutter error (status %d).", value);
     }
-    if (state != getShutterState() || (state == SHUTTER_MOVING && DomeShutterSP.s != IPS_BUSY)) {
+    // A state shown again after an Alert (the link was down) is sent again with its own state.
+    if (state != getShutterState() || (state == SHUTTER_MOVING && DomeShutterSP.s != IPS_BUSY) ||
+        (state != SHUTTER_ERROR && DomeShutterSP.s == IPS_ALERT)) {
         setShutterState(state);
     }
 }
@@ -248,12 +295,45 @@ void RelayBoxDevice::PollSensors() {
     }
 }
 
+bool RelayBoxDevice::PollLink() {
+    const QVariant up = helper_.Get(QStringLiteral("Connected"));
+    if (up.isValid() && up.toBool()) return true;
+    // The driver's reads answer 0 and its commands do nothing while its controller is away, and
+    // it raises no error for them: the bridge says so and shows nothing as current.
+    Failed(up.isValid() ? QStringLiteral("The relay box is not connected (%1 reads Connected "
+                                         "False: the controller is unplugged or off)")
+                              .arg(helper_.Target().progId)
+                        : helper_.LastError());
+    shutterWanted_ = -1;
+    linkWasDown_ = true;
+    if (DomeShutterSP.s != IPS_ALERT) {
+        DomeShutterSP.s = IPS_ALERT;
+        IDSetSwitch(&DomeShutterSP, nullptr);
+    }
+    for (auto* channels : {&relays_, &sensors_}) {
+        for (Channel& channel : *channels) {
+            channel.pending = false;
+            if (channel.property.s == IPS_ALERT) continue;
+            channel.property.s = IPS_ALERT;
+            IDSetSwitch(&channel.property, nullptr);
+        }
+    }
+    return false;
+}
+
 void RelayBoxDevice::TimerHit() {
     if (!isConnected()) return;
     failedThisTick_ = false;
+    if (!PollLink()) {
+        pollTimer_ = SetTimer(getCurrentPollingPeriod());
+        return;
+    }
     // Every read of the dome's shutter status starts the status script once more: read it at
-    // every tick while a request is on its way, otherwise at every few.
-    if (shutterWanted_ >= 0 || DomeShutterSP.s == IPS_BUSY || ticks_ % kIdleShutterTicks == 0) {
+    // every tick while a request is on its way, otherwise at every few, and at once when the link
+    // is back.
+    if (shutterWanted_ >= 0 || DomeShutterSP.s == IPS_BUSY || linkWasDown_ ||
+        ticks_ % kIdleShutterTicks == 0) {
+        linkWasDown_ = false;
         PollShutter();
     }
     ++ticks_;

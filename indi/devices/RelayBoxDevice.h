@@ -36,6 +36,15 @@ class RelayBoxDevice : public INDI::Dome {
     bool Disconnect() override;
     IPState ControlShutter(ShutterOperation operation) override;
     bool Abort() override;
+    // A dome with a shutter and nothing else: the library's other dome commands are refused.
+    IPState Move(DomeDirection dir, DomeMotionCommand operation) override;
+    IPState MoveAbs(double az) override;
+    IPState MoveRel(double azDiff) override;
+    IPState Park() override;
+    IPState UnPark() override;
+    bool Sync(double az) override;
+    bool SetSpeed(double rpm) override;
+    bool SetBacklash(int32_t steps) override;
     bool saveConfigItems(FILE* fp) override;
 
   private:
@@ -49,10 +58,13 @@ class RelayBoxDevice : public INDI::Dome {
     };
 
     void ReadNames();
+    // False, with everything shown Alert, while the driver's controller link is down.
+    bool PollLink();
     void PollShutter();
     void PollRelays();
     void PollSensors();
     void Failed(const QString& text);
+    void ShutterOnly();
 
     std::string name_;
     DriverObject dome_;
@@ -62,6 +74,7 @@ class RelayBoxDevice : public INDI::Dome {
     std::array<Channel, kChannels> relays_{};
     std::array<Channel, kChannels> sensors_{};
     bool failedThisTick_ = false;
+    bool linkWasDown_ = false;
     int shutterWanted_ = -1;
     unsigned ticks_ = 0;  // driver status awaited after a shutter request, or -1
 };

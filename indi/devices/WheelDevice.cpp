@@ -6,6 +6,9 @@ namespace korvex::indi {
 namespace {
 
 constexpr uint32_t kPollMs = 500;
+// Polls that read a slot other than the one asked, the wheel not turning, before the request is
+// taken as not done.
+constexpr int kStillPolls = 2;
 
 }  // namespace
 
@@ -116,6 +119,7 @@ bool WheelDevice::SelectFilter(int slot) {
     }
     TargetFilter = slot;
     selecting_ = true;
+    stillPolls_ = 0;
     return true;
 }
 
@@ -131,6 +135,20 @@ void WheelDevice::TimerHit() {
         if (slot == TargetFilter) {
             selecting_ = false;
             SelectFilterDone(slot);  // Ok with the slot reached
+        } else if (slot > 0 && ++stillPolls_ >= kStillPolls) {
+            // The driver reads a slot and is not turning: it did not take the move (a slot
+            // without a stored position), or the wheel was sent elsewhere meanwhile.
+            selecting_ = false;
+            LOGF_ERROR(
+                "The filter wheel stands at slot %d, not at slot %d: its driver did not "
+                "take the move (is the slot calibrated?) or was sent elsewhere.",
+                slot, TargetFilter);
+            CurrentFilter = slot;
+            FilterSlotN[0].value = slot;
+            FilterSlotNP.s = IPS_ALERT;
+            IDSetNumber(&FilterSlotNP, nullptr);
+        } else if (slot == 0) {
+            stillPolls_ = 0;
         }
     } else if (slot > 0 && (slot != CurrentFilter || FilterSlotNP.s != IPS_OK)) {
         CurrentFilter = slot;

@@ -39,6 +39,7 @@ class WheelDevice : public INDI::FilterWheel {
     int pollTimer_ = -1;
     std::vector<QByteArray> names_;
     bool selecting_ = false;
+    int stillPolls_ = 0;
 };
 
 }  // namespace korvex::indi

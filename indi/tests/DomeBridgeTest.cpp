@@ -110,6 +110,26 @@ TEST_F(DomeBridgeTest, RelaysAreDigitalOutputsAndSensorsDigitalInputsWithTheDriv
               QStringLiteral("ro"));
 }
 
+// The library offers dome rotation to every dome; this one has a shutter and nothing else. A
+// rotation request is refused with a reason (it used to end the bridge program).
+TEST_F(DomeBridgeTest, RotationIsRefusedAndTheDomeStaysConnected) {
+    ASSERT_EQ(server->Connect(kExpDome), QStringLiteral("Ok")) << Log();
+    for (const QString& element : {QStringLiteral("DOME_CW"), QStringLiteral("DOME_CCW")}) {
+        SCOPED_TRACE(element.toStdString());
+        const qsizetype from = server->Mark();
+        ASSERT_TRUE(server->Set(kExpDome + QStringLiteral(".DOME_MOTION.%1=On").arg(element)));
+        EXPECT_TRUE(server->WaitState(kExpDome, QStringLiteral("DOME_MOTION"),
+                                      QStringLiteral("Alert"), from));
+        EXPECT_TRUE(server->WaitMessage(kExpDome, QStringLiteral("nothing else"), from));
+    }
+    EXPECT_EQ(server->Get(kExpDome + QStringLiteral(".CONNECTION.CONNECT")), QStringLiteral("On"));
+    const qsizetype from = server->Mark();
+    ASSERT_TRUE(server->Set(kExpDome + QStringLiteral(".DIGITAL_OUTPUT_2.ON=On")));
+    ASSERT_TRUE(server->WaitState(kExpDome, QStringLiteral("DIGITAL_OUTPUT_2"),
+                                  QStringLiteral("Ok"), from));
+    EXPECT_TRUE(RelayClosed(kExpPort, 1));
+}
+
 TEST_F(DomeBridgeTest, BothPortBuildsConnectAndDriveTheirOwnRelays) {
     ASSERT_EQ(server->Connect(kThirdDome), QStringLiteral("Ok")) << Log();
     ASSERT_EQ(server->Connect(kExpDome), QStringLiteral("Ok")) << Log();
@@ -119,6 +139,44 @@ TEST_F(DomeBridgeTest, BothPortBuildsConnectAndDriveTheirOwnRelays) {
                                   QStringLiteral("Ok"), from));
     EXPECT_TRUE(RelayClosed(kExpPort, 2));
     EXPECT_FALSE(RelayClosed(kThirdPort, 2));
+}
+
+// The relay box raises nothing while its controller is away (its reads answer 0, its commands do
+// nothing): the bridge reads the driver's Connected and shows its relays, sensors and shutter
+// Alert, instead of a relay command Busy for ever.
+TEST_F(DomeBridgeTest, UnpluggedControllerTurnsRelaysSensorsAndShutterAlert) {
+    Sensor(1, true);
+    ASSERT_EQ(server->Connect(kThirdDome), QStringLiteral("Ok")) << Log();
+    ASSERT_TRUE(server->WaitValue(kThirdDome + QStringLiteral(".DOME_SHUTTER._STATE"),
+                                  QStringLiteral("Ok")));
+    qsizetype from = server->Mark();
+    Ctl({QStringLiteral("unplug")});
+    for (const QString& property :
+         {QStringLiteral("DIGITAL_OUTPUT_1"), QStringLiteral("DIGITAL_INPUT_8"),
+          QStringLiteral("DOME_SHUTTER")}) {
+        EXPECT_TRUE(server->WaitState(kThirdDome, property, QStringLiteral("Alert"), from))
+            << property.toStdString();
+    }
+    EXPECT_TRUE(server->WaitMessage(kThirdDome, QStringLiteral("not connected"), from));
+
+    // A relay switched meanwhile does not stay Busy.
+    from = server->Mark();
+    ASSERT_TRUE(server->Set(kThirdDome + QStringLiteral(".DIGITAL_OUTPUT_4.ON=On")));
+    ASSERT_TRUE(server->WaitState(kThirdDome, QStringLiteral("DIGITAL_OUTPUT_4"),
+                                  QStringLiteral("Alert"), from));
+    EXPECT_EQ(server->StatesSeen(kThirdDome, QStringLiteral("DIGITAL_OUTPUT_4"), from).last(),
+              QStringLiteral("Alert"));
+
+    // Back again: the driver's states, Ok.
+    from = server->Mark();
+    Ctl({QStringLiteral("plug")});
+    EXPECT_TRUE(server->WaitState(kThirdDome, QStringLiteral("DIGITAL_OUTPUT_1"),
+                                  QStringLiteral("Ok"), from));
+    // A status script that ran while the controller was away may have stored an error first.
+    EXPECT_TRUE(server->WaitValue(kThirdDome + QStringLiteral(".DOME_SHUTTER.SHUTTER_CLOSE"),
+                                  QStringLiteral("On")));
+    EXPECT_EQ(server->Get(kThirdDome + QStringLiteral(".DOME_SHUTTER._STATE")),
+              QStringLiteral("Ok"));
 }
 
 }  // namespace

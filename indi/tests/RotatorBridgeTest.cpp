@@ -1,11 +1,14 @@
 // indi_korvex_rotator under indiserver, driven by INDI's command-line clients, with the rotator
 // programs started by the bridge on the private bus.
+#include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <cmath>
 
@@ -167,6 +170,61 @@ TEST_F(RotatorBridgeTest, DisconnectReleasesTheDriverSoAnotherDeviceOfItsPortCon
     from = server->Mark();
     EXPECT_EQ(server->Connect(kPins), QStringLiteral("Ok"))
         << server->Messages(kPins, from).join(QLatin1Char('\n')).toStdString();
+}
+
+// The activation file of a driver copy that was moved away names a program that is gone: the
+// bridge starts the driver beside it instead.
+TEST_F(RotatorBridgeTest, StaleActivationFileStartsTheDriverBesideTheBridge) {
+    ASSERT_TRUE(QDir().mkpath(world->ServicesDir()));
+    QFile file(world->ServicesDir() + QLatin1Char('/') + kMainProgId + QStringLiteral(".service"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(
+        "[D-BUS Service]\nName=KorvexRotator.Rotator\n"
+        "Exec=/nonexistent/old-build/rotator -Embedding\n");
+    file.close();
+    // The bus has read the file once it offers the name for activation.
+    ASSERT_TRUE(WaitFor([&] {
+        QProcess list;
+        list.setProcessEnvironment(world->Environment());
+        list.start(
+            QStringLiteral("dbus-send"),
+            {QStringLiteral("--session"), QStringLiteral("--print-reply"),
+             QStringLiteral("--dest=org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+             QStringLiteral("org.freedesktop.DBus.ListActivatableNames")});
+        return list.waitForFinished(5000) && list.readAllStandardOutput().contains("KorvexRotator");
+    }));
+
+    ASSERT_EQ(server->Connect(kMain), QStringLiteral("Ok")) << Log();
+    EXPECT_TRUE(world->HasOwner(kMainProgId));
+    EXPECT_TRUE(server->WaitNumber(kMain + QStringLiteral(".ABS_ROTATOR_ANGLE.ANGLE"), 0.0));
+}
+
+// A driver that ends before it offers its class is not waited for: the connection fails at once
+// with the reason, well within the 30 s given to a driver to start.
+TEST_F(RotatorBridgeTest, DriverThatEndsAtStartUpFailsTheConnectionAtOnce) {
+    // A program folder of its own: a copy of the bridge beside a rotator program that ends.
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString bridge = folder.filePath(QStringLiteral("indi_korvex_rotator"));
+    ASSERT_TRUE(QFile::copy(testing::BinDir() + QStringLiteral("/indi_korvex_rotator"), bridge));
+    QFile driver(folder.filePath(QStringLiteral("rotator")));
+    ASSERT_TRUE(driver.open(QIODevice::WriteOnly));
+    driver.write("#!/bin/sh\nexit 1\n");
+    driver.close();
+    for (const QString& path : {bridge, driver.fileName()}) {
+        ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner |
+                                                    QFile::ExeOwner | QFile::ReadGroup |
+                                                    QFile::ExeGroup));
+    }
+    server = std::make_unique<IndiServer>(*world);
+    QString why;
+    ASSERT_TRUE(server->Start({bridge}, &why)) << why.toStdString();
+
+    const qsizetype from = server->Mark();
+    EXPECT_EQ(server->Connect(kMain, true, 10000), QStringLiteral("Alert")) << Log();
+    EXPECT_TRUE(server->WaitMessage(kMain, QStringLiteral("ended before it offered"), from, 1000))
+        << server->Messages(kMain, from).join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(world->HasOwner(kMainProgId));
 }
 
 TEST_F(RotatorBridgeTest, WhenTheServerEndsTheBridgeEndsAndItsDriverCloses) {
