@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "alpaca/devices/Device.h"
-#include "alpaca/devices/SyncOffsets.h"
+#include "framework/com/SyncOffsets.h"
 
 namespace korvex::alpaca {
 
@@ -25,7 +25,7 @@ class Catalog {
 
   private:
     PortGuard ports_;
-    SyncOffsets offsets_;
+    com::SyncOffsets offsets_;
     std::vector<std::unique_ptr<Device>> devices_;
     std::vector<std::string> uniqueIds_;
 };

@@ -20,13 +20,6 @@ std::optional<Outcome> AngleRefused(const char* member, double angle) {
 
 }  // namespace
 
-double Normalized(double angle) {
-    double r = std::fmod(angle, 360.0);
-    if (r < 0) r += 360.0;
-    if (r >= 360.0) r = 0;
-    return r;
-}
-
 Rotator::Rotator(DeviceInfo info, PortGuard& ports, SyncOffsets& offsets)
     : Device(std::move(info), ports),
       offsets_(offsets),

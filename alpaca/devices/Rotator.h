@@ -6,9 +6,11 @@
 #include <atomic>
 
 #include "alpaca/devices/Device.h"
-#include "alpaca/devices/SyncOffsets.h"
+#include "framework/com/SyncOffsets.h"
 
 namespace korvex::alpaca {
+
+using com::SyncOffsets;
 
 class Rotator : public Device {
   public:
@@ -40,7 +42,6 @@ class Rotator : public Device {
     std::atomic<double> offset_;
 };
 
-// `angle` brought into [0, 360).
-double Normalized(double angle);
+using com::Normalized;
 
 }  // namespace korvex::alpaca

@@ -9,7 +9,7 @@
 #include "alpaca/devices/Catalog.h"
 #include "alpaca/devices/DriverLink.h"
 #include "alpaca/devices/Rotator.h"
-#include "alpaca/devices/SyncOffsets.h"
+#include "framework/com/SyncOffsets.h"
 
 namespace korvex::alpaca {
 namespace {

@@ -7,8 +7,12 @@ constexpr uint32_t kPollMs = 250;
 
 }  // namespace
 
-RotatorDevice::RotatorDevice(std::string name, DriverTarget target)
-    : name_(std::move(name)), object_(std::move(target)) {
+RotatorDevice::RotatorDevice(std::string name, DriverTarget target, com::SyncOffsets& offsets,
+                             std::string offsetKey)
+    : name_(std::move(name)),
+      object_(std::move(target)),
+      offsets_(offsets),
+      offsetKey_(std::move(offsetKey)) {
     setVersion(1, 0);
     setRotatorConnection(CONNECTION_NONE);
     SetCapability(ROTATOR_CAN_ABORT | ROTATOR_CAN_SYNC | ROTATOR_CAN_REVERSE);
@@ -53,13 +57,14 @@ bool RotatorDevice::Poll() {
     const QVariant reverse = angle.isValid() ? object_.Get(QStringLiteral("Reverse")) : QVariant();
     const QVariant moving =
         reverse.isValid() ? object_.Get(QStringLiteral("IsMoving")) : QVariant();
+    const double offset = offsets_.Get(offsetKey_);
     if (!moving.isValid()) {
         Failed(object_.LastError());
-        if (angle.isValid()) GotoRotatorN[0].value = angle.toDouble();
+        if (angle.isValid()) GotoRotatorN[0].value = com::Normalized(angle.toDouble() + offset);
         return false;
     }
     failure_.Clear();
-    GotoRotatorN[0].value = angle.toDouble();
+    GotoRotatorN[0].value = com::Normalized(angle.toDouble() + offset);
     ReverseRotatorS[INDI_ENABLED].s = reverse.toBool() ? ISS_ON : ISS_OFF;
     ReverseRotatorS[INDI_DISABLED].s = reverse.toBool() ? ISS_OFF : ISS_ON;
     // Busy follows the driver's own moving flag, also for moves started from its hand box; a
@@ -89,7 +94,8 @@ void RotatorDevice::TimerHit() {
 }
 
 IPState RotatorDevice::MoveRotator(double angle) {
-    moveRefused_ = !object_.Call(QStringLiteral("MoveAbsolute"), {angle});
+    moveRefused_ = !object_.Call(QStringLiteral("MoveAbsolute"),
+                                 {com::Normalized(angle - offsets_.Get(offsetKey_))});
     if (moveRefused_) {
         LOGF_ERROR("%s", object_.LastError().toUtf8().constData());
         failure_.Note(object_.LastError());
@@ -99,10 +105,24 @@ IPState RotatorDevice::MoveRotator(double angle) {
     return IPS_BUSY;
 }
 
-bool RotatorDevice::SyncRotator(double) {
-    // The driver keeps the angle; its class offers no way to redefine it.
-    LOG_ERROR("This rotator's angle is set in its driver's hand box; it cannot be synced here.");
-    return false;
+bool RotatorDevice::SyncRotator(double angle) {
+    // The driver answers its not-connected error here, as for a move.
+    const QVariant moving = object_.Get(QStringLiteral("IsMoving"));
+    const QVariant position =
+        moving.isValid() ? object_.Get(QStringLiteral("Position")) : QVariant();
+    if (!position.isValid()) {
+        Failed(object_.LastError());
+        return false;
+    }
+    // Kept before it counts: a sync that would be lost at the next start is refused.
+    std::string why;
+    if (!offsets_.Set(offsetKey_, angle - com::Normalized(position.toDouble()), &why)) {
+        LOGF_ERROR("Sync: the new offset cannot be kept (%s)", why.c_str());
+        return false;
+    }
+    GotoRotatorN[0].value = com::Normalized(angle);
+    IDSetNumber(&GotoRotatorNP, nullptr);
+    return true;
 }
 
 bool RotatorDevice::AbortRotator() {

@@ -1,10 +1,13 @@
-// A rotator driver object as an INDI rotator: the absolute angle, abort, sync and reverse.
+// A rotator driver object as an INDI rotator: the absolute angle, abort, sync and reverse. The
+// angle shown and asked for is the sky angle: the driver's angle plus the offset a sync keeps
+// for this device under `offsetKey` (the driver's own angle is never redefined).
 #pragma once
 
 #include <libindi/indirotator.h>
 
 #include <string>
 
+#include "framework/com/SyncOffsets.h"
 #include "indi/bus/DriverObject.h"
 #include "indi/devices/FailureNote.h"
 
@@ -12,7 +15,8 @@ namespace korvex::indi {
 
 class RotatorDevice : public INDI::Rotator {
   public:
-    RotatorDevice(std::string name, DriverTarget target);
+    RotatorDevice(std::string name, DriverTarget target, com::SyncOffsets& offsets,
+                  std::string offsetKey);
 
     const char* getDefaultName() override { return name_.c_str(); }
     bool initProperties() override;
@@ -35,6 +39,8 @@ class RotatorDevice : public INDI::Rotator {
 
     std::string name_;
     DriverObject object_;
+    com::SyncOffsets& offsets_;
+    std::string offsetKey_;
     FailureNote failure_;
     int pollTimer_ = -1;
     bool moveRefused_ = false;

@@ -143,13 +143,36 @@ TEST_F(RotatorBridgeTest, ReverseAbortAndSyncGoToTheDriver) {
               QStringLiteral("False"));
     EXPECT_LT(Angle(kMain), 100.0);
 
-    // The driver keeps the angle: a sync is refused, with the reason.
+    // A sync keeps an offset in the bridge: the sky angle is shown and asked for, the
+    // driver's own angle stays where the motor is.
+    const double stopped =
+        DriverValue(kMainProgId, {QStringLiteral("get"), QStringLiteral("Position")}).toDouble();
     from = server->Mark();
-    ASSERT_TRUE(server->Set(kMain + QStringLiteral(".SYNC_ROTATOR_ANGLE.ANGLE=42")));
-    EXPECT_TRUE(server->WaitState(kMain, QStringLiteral("SYNC_ROTATOR_ANGLE"),
-                                  QStringLiteral("Alert"), from));
-    EXPECT_FALSE(server->Messages(kMain, from).isEmpty());
-    EXPECT_LT(Angle(kMain), 100.0);
+    ASSERT_TRUE(server->Set(kMain + QStringLiteral(".SYNC_ROTATOR_ANGLE.ANGLE=242")));
+    EXPECT_TRUE(
+        server->WaitState(kMain, QStringLiteral("SYNC_ROTATOR_ANGLE"), QStringLiteral("Ok"), from))
+        << Log();
+    EXPECT_NEAR(Angle(kMain), 242.0, 0.05);
+    EXPECT_NEAR(
+        DriverValue(kMainProgId, {QStringLiteral("get"), QStringLiteral("Position")}).toDouble(),
+        stopped, 0.05);
+
+    from = server->Mark();
+    ASSERT_TRUE(server->Set(kMain + QStringLiteral(".ABS_ROTATOR_ANGLE.ANGLE=252")));
+    ASSERT_TRUE(server->WaitState(kMain, kAngle, QStringLiteral("Ok"), from, 30000));
+    EXPECT_NEAR(Angle(kMain), 252.0, 0.05);
+    EXPECT_NEAR(
+        DriverValue(kMainProgId, {QStringLiteral("get"), QStringLiteral("Position")}).toDouble(),
+        stopped + 10.0, 0.05);
+
+    // Kept beside the settings: a reconnection (or a new bridge) reads the same sky angle.
+    QFile kept(world->Home() + QStringLiteral("/indi-offsets.txt"));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(kept.readAll().contains("rotator/0 "));
+    ASSERT_EQ(server->Connect(kMain, false), QStringLiteral("Idle"));
+    ASSERT_EQ(server->Connect(kMain), QStringLiteral("Ok")) << Log();
+    EXPECT_TRUE(server->WaitNumber(kMain + QStringLiteral(".ABS_ROTATOR_ANGLE.ANGLE"), 252.0, 0.05))
+        << Angle(kMain);
 }
 
 TEST_F(RotatorBridgeTest, DisconnectReleasesTheDriverSoAnotherDeviceOfItsPortConnects) {

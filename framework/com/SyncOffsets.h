@@ -1,6 +1,7 @@
-// The rotators' sync offsets (sky angle minus the driver's mechanical angle, degrees), kept in a
-// small text file beside the unique ids so that a Sync outlives the gateway. One line per
-// device, so that a damaged line costs that device's offset alone:
+// The rotators' sync offsets (sky angle minus the driver's mechanical angle, degrees) that a
+// gateway keeps for its clients, in a small text file so that a sync outlives the gateway. The
+// driver's own angle is never changed by a sync. One line per device, so that a damaged line
+// costs that device's offset alone:
 //   rotator/0 110
 //   rotator/2 -3.5
 #pragma once
@@ -9,12 +10,17 @@
 #include <mutex>
 #include <string>
 
-namespace korvex::alpaca {
+namespace korvex::com {
+
+// An angle brought into 0 (included) to 360 (excluded) degrees.
+double Normalized(double angle);
 
 class SyncOffsets {
   public:
-    // Reads `file`; a missing or unreadable file keeps no offset.
-    explicit SyncOffsets(std::string file);
+    // Reads `file`; a missing or unreadable file keeps no offset. `heading` is the comment line
+    // a write puts first (who keeps the file).
+    explicit SyncOffsets(std::string file,
+                         std::string heading = "korvex-alpaca: rotator sync offsets");
 
     const std::string& file() const { return file_; }
 
@@ -27,9 +33,10 @@ class SyncOffsets {
 
   private:
     std::string file_;
+    std::string heading_;
     mutable std::mutex mutex_;
     // The file's entries as written, those of devices not served included.
     std::map<std::string, std::string> kept_;
 };
 
-}  // namespace korvex::alpaca
+}  // namespace korvex::com

@@ -1,19 +1,21 @@
-#include "alpaca/devices/SyncOffsets.h"
+#include "framework/com/SyncOffsets.h"
 
 #include <QFile>
 #include <QSaveFile>
 #include <charconv>
 #include <cmath>
 
-namespace korvex::alpaca {
-namespace {
+namespace korvex::com {
 
-const char kHeading[] =
-    "# korvex-alpaca: rotator sync offsets (Position minus MechanicalPosition, degrees)\n";
+double Normalized(double angle) {
+    double r = std::fmod(angle, 360.0);
+    if (r < 0) r += 360.0;
+    if (r >= 360.0) r = 0;
+    return r;
+}
 
-}  // namespace
-
-SyncOffsets::SyncOffsets(std::string file) : file_(std::move(file)) {
+SyncOffsets::SyncOffsets(std::string file, std::string heading)
+    : file_(std::move(file)), heading_(std::move(heading)) {
     QFile in(QString::fromStdString(file_));
     if (!in.open(QIODevice::ReadOnly)) return;
     for (const QByteArray& line : in.readAll().split('\n')) {
@@ -40,7 +42,8 @@ bool SyncOffsets::Set(const std::string& key, double offset, std::string* why) {
     const auto end = std::to_chars(number, number + sizeof number, offset).ptr;
     std::map<std::string, std::string> next = kept_;
     next[key] = std::string(number, end);
-    QByteArray text = kHeading;
+    QByteArray text = QByteArray::fromStdString("# " + heading_ +
+                                                " (sky angle minus the driver's angle, degrees)\n");
     for (const auto& [name, value] : next)
         text += QByteArray::fromStdString(name + " " + value + "\n");
     QSaveFile out(QString::fromStdString(file_));
@@ -52,4 +55,4 @@ bool SyncOffsets::Set(const std::string& key, double offset, std::string* why) {
     return true;
 }
 
-}  // namespace korvex::alpaca
+}  // namespace korvex::com
