@@ -126,11 +126,17 @@ void FocuserProgram::AfterStart() {
     ctx_->Trace(QStringLiteral("ASCOM: fin main"));
 }
 
-void FocuserProgram::Poll() { PollTick(*state_, *owc_, *compensation_); }
+// The hand box shows the tick's readings before the compensation step runs.
+void FocuserProgram::Poll() {
+    PollTick(*state_, *owc_, *compensation_, [this] { handBox_->ShowPolled(); });
+}
 
 void FocuserProgram::LanguageFollowed() { handBox_->LanguageFollowed(); }
 
-void FocuserProgram::ShowPoll(OWCSub::Comms) { handBox_->ShowPolled(); }
+// With the link down: "N.C." and "NO CONN" (with the link up the poll has shown its readings).
+void FocuserProgram::ShowPoll(OWCSub::Comms) {
+    if (!owc_->LinkUp()) handBox_->ShowPolled();
+}
 
 void FocuserProgram::HaltIfMoving() {
     if (state_ && state_->isMoving) owc_->FocuserHalt();

@@ -119,6 +119,23 @@ TEST_F(HandBoxTest, ATickShowsTheReadingsOrNoConnection) {
     EXPECT_EQ(Label("PositionTF"), "25000");
 }
 
+TEST_F(HandBoxTest, ATickShowsItsReadingsBeforeTheCompensationStepMoves) {
+    state.tcAbsolute = true;
+    ASSERT_TRUE(compensation.Activate(CompensationLine{0, 26000}));
+    ASSERT_FALSE(state.lastMoveWasInc);
+    controller.SetInternalTemp(123);
+    const auto tick = [this] {
+        PollTick(state, hw, compensation, [this] { handBox.ShowPolled(); });
+    };
+    tick();
+    EXPECT_EQ(state.targetPosition, 26000) << "the step moved on this tick";
+    EXPECT_EQ(Label("TempTF"), "12.3");
+    EXPECT_EQ(Label("lbLastMove"), "DEC-") << "the move shows on the next tick";
+    tick();
+    EXPECT_EQ(Label("lbLastMove"), "INC+");
+    EXPECT_EQ(Label("PositionTF"), "26000");
+}
+
 TEST_F(HandBoxTest, CompensationGreysTheMotionControlsAndAFailedFitUnticksTheBox) {
     const char* motion[] = {"cmdIn",   "cmdOut",   "cmdContIN",      "cmdContOUT",
                             "cmdGoto", "cmdSetup", "cmdTempCompProf"};
