@@ -114,7 +114,10 @@ void FocuserProgram::LoadSetupDialog() {
     setup_ = std::make_unique<ui::frmSetup>(*uiCtx_);
 }
 
+// Start-up's refresh. The sensors are read first: a client's first Temperature, or a relative
+// compensation switched on before the first tick, would otherwise take 0 degrees for a reading.
 void FocuserProgram::RefreshDisplay() {
+    if (owc_->LinkUp()) owc_->ReadTemperatures();
     inicio_->RefreshDisplay();
     handBox_->ShowStartValues();
 }

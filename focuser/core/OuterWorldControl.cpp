@@ -87,6 +87,10 @@ void OuterWorldControl::PollController() {
     } else if (!state_.isMoving) {
         state_.isMoving = true;
     }
+    ReadTemperatures();
+}
+
+void OuterWorldControl::ReadTemperatures() {
     int32_t v = 0;
     if (link_.ReadCalibIntTempSensor(&v) == 0) state_.intTemp = v / 10.0;
     if (link_.ReadCalibExtTempSensor(&v) == 0) state_.extTemp = v / 10.0;

@@ -175,6 +175,27 @@ TEST_F(FocuserEndToEndTest,
     EXPECT_EQ(world->Setting(kBaseKey, QStringLiteral("TCP1")), "Warm");
 }
 
+// A program the bus starts for one call answers it before its first tick: the sensors are read
+// during start-up, so neither the temperature nor a relative compensation's origin is 0 degrees.
+TEST_F(FocuserEndToEndTest, ABusStartedFocuserHasItsSensorReadingsFromTheFirstCall) {
+    ASSERT_NO_FATAL_FAILURE(StoreProfile());
+    Set(kProfileKey, QStringLiteral("TCAbsolute"), QStringLiteral("0"));
+    ASSERT_NO_FATAL_FAILURE(Install());
+    Ctl({QStringLiteral("temperature"), QStringLiteral("int"), QStringLiteral("215")});
+    const ToolRun temperature =
+        world->Call(kProgId, {QStringLiteral("get"), QStringLiteral("Temperature")});
+    ASSERT_EQ(temperature.status, 0) << temperature.err.toStdString();
+    EXPECT_EQ(temperature.out.trimmed(), "21.5");
+    ASSERT_TRUE(WaitFor([&] { return !world->HasOwner(kProgId); }, 20000));
+
+    const ToolRun on = world->Call(
+        kProgId, {QStringLiteral("let"), QStringLiteral("TempComp"), QStringLiteral("True")});
+    ASSERT_EQ(on.status, 0) << on.err.toStdString();
+    ASSERT_TRUE(WaitFor([&] { return !world->HasOwner(kProgId); }, 20000));
+    EXPECT_EQ(world->Setting(kProfileKey, QStringLiteral("TempCompActive")), "1");
+    EXPECT_EQ(world->Setting(kProfileKey, QStringLiteral("TCOriTemp")), "21.5");
+}
+
 TEST_F(FocuserEndToEndTest, AStoredCompensationResumesWithItsStoredLineAtStart) {
     ASSERT_NO_FATAL_FAILURE(StoreProfile());
     // A line other than the points' fit (-20, 1200): resuming must not fit again.
