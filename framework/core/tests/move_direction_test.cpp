@@ -18,7 +18,7 @@ TEST(MoveDirection, AReversalIsAMoveAgainstTheLastMoveToAnotherCount) {
         {90, 100, false, false, false},  // down again
         {100, 100, true, false, true},   // same count: none, flag kept
         {100, 100, false, false, false},
-        {INT32_MIN, INT32_MAX, true, true, false},
+        {INT32_MIN, INT32_MAX, true, true, false},  // the widest move down
     };
     for (const auto& c : cases) {
         bool flag = c.lastWasInc;
