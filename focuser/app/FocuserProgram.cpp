@@ -59,7 +59,7 @@ QWidget& FocuserProgram::LoadHandBox(DriverContext& ctx) {
         std::make_unique<DriverWindows>(ctx, ui::FocuserCallSpyTexts(), ui::FocuserAboutTexts(),
                                         QString::fromLatin1(kRegistrationDescription));
     handBox_ = std::make_unique<ui::frmHandBox>(*uiCtx_);
-    device_->SetTempCompBox([this](bool ticked) {
+    device_->SetTempCompBox([this](bool ticked, bool activate) {
         // A failed activation asked by a client on a program without a screen is traced.
         bool seen = true;
         try {
@@ -73,7 +73,7 @@ QWidget& FocuserProgram::LoadHandBox(DriverContext& ctx) {
                             QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')));
             });
         }
-        handBox_->SetTempComp(ticked);
+        handBox_->SetTempComp(ticked, activate);
         compensation_->SetQuietReport({});
     });
     QObject::connect(handBox_.get(), &ui::frmHandBox::SetupRequested, handBox_.get(),

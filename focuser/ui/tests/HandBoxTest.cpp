@@ -161,6 +161,33 @@ TEST_F(HandBoxTest, CompensationGreysTheMotionControlsAndAFailedFitUnticksTheBox
     for (const char* name : motion) EXPECT_TRUE(Button(name)->isEnabled()) << name;
 }
 
+// A profile switch can leave the box ticked with compensation off; switching it on then fits
+// the selected profile's line and takes the origin now, not what another profile left.
+TEST_F(HandBoxTest, SwitchingOnUnderAnAlreadyTickedBoxStillFitsTheLine) {
+    profiles.AddProfile(QStringLiteral("P"));
+    for (int t : {100, 200}) {
+        controller.SetInternalTemp(t);
+        Tick();
+        hw.SetFocuserPosition(t == 100 ? 1000 : 800);
+        profiles.AddCurrentPoint();
+    }
+    profiles.SaveProfilePoints();
+    handBox.SetTempComp(true);
+    ASSERT_TRUE(state.tempCompActive);
+    state.tempCompActive = false;  // as loaded from a profile stored without compensation
+    state.tcPendiente = 99;
+    state.tcOriTemp = -5;
+
+    state.tempCompActive = true;
+    handBox.SetTempComp(true);
+    EXPECT_DOUBLE_EQ(state.tcPendiente, 99) << "the same value runs nothing";
+    state.tempCompActive = true;
+    handBox.SetTempComp(true, true);
+    EXPECT_DOUBLE_EQ(state.tcPendiente, -20);
+    EXPECT_DOUBLE_EQ(state.tcOriTemp, 20.0);
+    EXPECT_TRUE(Find<QCheckBox>(handBox, "TempCompCB")->isChecked());
+}
+
 TEST_F(HandBoxTest, TheProfileEditorAddsProfilesAndPoints) {
     editor.ShowLists();
     Find<QLineEdit>(editor, "TextInputNewProfile")->setText(QStringLiteral("  Red  "));
