@@ -59,7 +59,7 @@ QWidget& FocuserProgram::LoadHandBox(DriverContext& ctx) {
         std::make_unique<DriverWindows>(ctx, ui::FocuserCallSpyTexts(), ui::FocuserAboutTexts(),
                                         QString::fromLatin1(kRegistrationDescription));
     handBox_ = std::make_unique<ui::frmHandBox>(*uiCtx_);
-    device_->SetTempCompBox([this](bool ticked) {
+    device_->SetTempCompBox([this](bool ticked, bool activate) {
         // A failed activation asked by a client on a program without a screen is traced.
         bool seen = true;
         try {
@@ -73,7 +73,7 @@ QWidget& FocuserProgram::LoadHandBox(DriverContext& ctx) {
                             QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')));
             });
         }
-        handBox_->SetTempComp(ticked);
+        handBox_->SetTempComp(ticked, activate);
         compensation_->SetQuietReport({});
     });
     QObject::connect(handBox_.get(), &ui::frmHandBox::SetupRequested, handBox_.get(),
@@ -114,7 +114,10 @@ void FocuserProgram::LoadSetupDialog() {
     setup_ = std::make_unique<ui::frmSetup>(*uiCtx_);
 }
 
+// Start-up's refresh. The sensors are read first: a client's first Temperature, or a relative
+// compensation switched on before the first tick, would otherwise take 0 degrees for a reading.
 void FocuserProgram::RefreshDisplay() {
+    if (owc_->LinkUp()) owc_->ReadTemperatures();
     inicio_->RefreshDisplay();
     handBox_->ShowStartValues();
 }
@@ -126,11 +129,17 @@ void FocuserProgram::AfterStart() {
     ctx_->Trace(QStringLiteral("ASCOM: fin main"));
 }
 
-void FocuserProgram::Poll() { PollTick(*state_, *owc_, *compensation_); }
+// The hand box shows the tick's readings before the compensation step runs.
+void FocuserProgram::Poll() {
+    PollTick(*state_, *owc_, *compensation_, [this] { handBox_->ShowPolled(); });
+}
 
 void FocuserProgram::LanguageFollowed() { handBox_->LanguageFollowed(); }
 
-void FocuserProgram::ShowPoll(OWCSub::Comms) { handBox_->ShowPolled(); }
+// With the link down: "N.C." and "NO CONN" (with the link up the poll has shown its readings).
+void FocuserProgram::ShowPoll(OWCSub::Comms) {
+    if (!owc_->LinkUp()) handBox_->ShowPolled();
+}
 
 void FocuserProgram::HaltIfMoving() {
     if (state_ && state_->isMoving) owc_->FocuserHalt();

@@ -89,8 +89,9 @@ void FocuserDevice::SetTempComp(bool value) {
                                            BoolText(state_.tempCompActive) +
                                            QStringLiteral(" -> ") + BoolText(value));
     CheckConnected();
+    const bool wasActive = state_.tempCompActive;
     state_.tempCompActive = value;
-    if (box_) box_(value);
+    if (box_) box_(value, value && !wasActive);
     SpyEnd(SpyCategory::TempRelated, QStringLiteral(" (done)"));
 }
 

@@ -21,9 +21,13 @@ class FocuserDevice : public DeviceBase {
     FocuserDevice(FocuserState& state, OuterWorldControl& owc, const LinkTable& link,
                   CallSpyHolder& spy, QString versionText);
 
-    // The hand box's compensation check box set to a value (its click handler runs only when
-    // the value changes).
-    void SetTempCompBox(std::function<void(bool)> box) { box_ = std::move(box); }
+    // The hand box's compensation check box set to `ticked` (its click handler runs when the
+    // value changes). `activate` is true when compensation was off and is asked on: the handler
+    // must run even when the box already shows ticked (left so by a profile switch), or the
+    // focuser would follow the line and origin of another profile.
+    void SetTempCompBox(std::function<void(bool ticked, bool activate)> box) {
+        box_ = std::move(box);
+    }
     // The configuration dialog (ShowSetup); may throw to refuse.
     void SetShowSetup(std::function<void()> show) { showSetup_ = std::move(show); }
 
@@ -55,7 +59,7 @@ class FocuserDevice : public DeviceBase {
 
     FocuserState& state_;
     OuterWorldControl& owc_;
-    std::function<void(bool)> box_;
+    std::function<void(bool, bool)> box_;
     std::function<void()> showSetup_;
 };
 

@@ -2,6 +2,7 @@
 
 #include "focuser/core/FocuserSettings.h"
 #include "framework/core/KorvexError.h"
+#include "framework/core/MoveDirection.h"
 #include "framework/core/OWCSub.h"
 
 namespace korvex::focuser {
@@ -22,15 +23,7 @@ void OuterWorldControl::FocuserGoto(int32_t target) {
     if (!LinkUp()) return;
     if (CallSpy* spy = Spy())
         spy->TrafficLine(QStringLiteral("FocuserGoto: ") + QString::number(target));
-    bool reversal = false;
-    if (target > state_.position) {
-        reversal = !state_.lastMoveWasInc;
-        state_.lastMoveWasInc = true;
-    } else if (target < state_.position) {
-        reversal = state_.lastMoveWasInc;
-        state_.lastMoveWasInc = false;
-    }
-    if (reversal) {
+    if (TakeMoveDirection(target, state_.position, state_.lastMoveWasInc)) {
         link_.StepperGotoBlash(port_, target, state_.backlash);
     } else {
         link_.StepperGoto(port_, target);
@@ -94,6 +87,10 @@ void OuterWorldControl::PollController() {
     } else if (!state_.isMoving) {
         state_.isMoving = true;
     }
+    ReadTemperatures();
+}
+
+void OuterWorldControl::ReadTemperatures() {
     int32_t v = 0;
     if (link_.ReadCalibIntTempSensor(&v) == 0) state_.intTemp = v / 10.0;
     if (link_.ReadCalibExtTempSensor(&v) == 0) state_.extTemp = v / 10.0;

@@ -36,6 +36,9 @@ class OuterWorldControl {
     // The device poll (after the framework's reconnection check): the count, the end of a move
     // (its position stored), the two temperatures. A failed read keeps the previous value.
     void PollController();
+    // Both temperature sensors, in degrees (the library reports tenths); a failed read keeps the
+    // previous value.
+    void ReadTemperatures();
 
   private:
     CallSpy* Spy() const { return spy_.Window(); }

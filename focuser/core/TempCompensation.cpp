@@ -102,10 +102,12 @@ bool TempCompensation::BoxClicked(bool ticked, const std::optional<CompensationL
     return false;
 }
 
-void PollTick(FocuserState& state, OuterWorldControl& owc, TempCompensation& compensation) {
+void PollTick(FocuserState& state, OuterWorldControl& owc, TempCompensation& compensation,
+              const std::function<void()>& show) {
     owc.PollController();
     if (!owc.LinkUp()) return;
     state.currentTemp = state.extProbeInUse ? state.extTemp : state.intTemp;
+    if (show) show();
     compensation.Step();
 }
 

@@ -89,7 +89,9 @@ class TempCompensation {
 };
 
 // The timer work of one tick after the reconnection check: the device poll, then, while the link
-// is up, the sensor in use into currentTemp and the compensation step.
-void PollTick(FocuserState& state, OuterWorldControl& owc, TempCompensation& compensation);
+// is up, the sensor in use into currentTemp, what the hand box shows of it (`show`), and last the
+// compensation step, so a compensation move shows on the next tick.
+void PollTick(FocuserState& state, OuterWorldControl& owc, TempCompensation& compensation,
+              const std::function<void()>& show = {});
 
 }  // namespace korvex::focuser

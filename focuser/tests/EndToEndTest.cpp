@@ -51,14 +51,21 @@ class FocuserEndToEndTest : public ::testing::Test {
     QJsonObject Stepper() const { return world->Stepper(kPort); }
 
     // One profile "Warm" with two recorded points (10 degrees at 1000, 20 at 800: slope -20,
-    // offset 1200), absolute mode, checked on every tick, 50 steps of backlash.
-    void StoreProfile() {
+    // offset 1200), absolute mode, `checkEvery` seconds between compensation moves, 50 steps of
+    // backlash, and motor settings other than the controller's power-on values.
+    void StoreProfile(const char* checkEvery = "0") {
         Set(kBaseKey, QStringLiteral("TempCompProfiles"), QStringLiteral("1"));
         Set(kBaseKey, QStringLiteral("TCP1"), QStringLiteral("Warm"));
         Set(kBaseKey, QStringLiteral("TCPSelected"), QStringLiteral("0"));
         Set(kProfileKey, QStringLiteral("Position"), QStringLiteral("1000"));
         Set(kProfileKey, QStringLiteral("Backlash"), QStringLiteral("50"));
-        Set(kProfileKey, QStringLiteral("TCCheckEvery"), QStringLiteral("0"));
+        Set(kProfileKey, QStringLiteral("TCCheckEvery"), QString::fromLatin1(checkEvery));
+        Set(kProfileKey, QStringLiteral("Model"), QStringLiteral("1"));
+        Set(kProfileKey, QStringLiteral("Halfstep"), QStringLiteral("1"));
+        Set(kProfileKey, QStringLiteral("StepMode"), QStringLiteral("2"));
+        Set(kProfileKey, QStringLiteral("StoppedDuty"), QStringLiteral("100"));
+        Set(kProfileKey, QStringLiteral("MaxDuty"), QStringLiteral("900"));
+        Set(kProfileKey, QStringLiteral("MoveRate"), QStringLiteral("4000"));
         Set(kProfileKey, QStringLiteral("TCMinDelta"), QStringLiteral("5"));
         Set(kProfileKey, QStringLiteral("TCAbsolute"), QStringLiteral("1"));
         Set(kProfileKey, QStringLiteral("TCPCount"), QStringLiteral("2"));
@@ -84,7 +91,8 @@ class FocuserEndToEndTest : public ::testing::Test {
 
 TEST_F(FocuserEndToEndTest,
        ActivatedFocuserMovesWithinItsLimitsFollowsTheLineAndClosesWithItsClient) {
-    ASSERT_NO_FATAL_FAILURE(StoreProfile());
+    // Two seconds between compensation moves: the next check comes 2.5 s after a move.
+    ASSERT_NO_FATAL_FAILURE(StoreProfile("2"));
     ASSERT_NO_FATAL_FAILURE(Install());
     Ctl({QStringLiteral("instant"), QStringLiteral("on")});
 
@@ -125,23 +133,37 @@ TEST_F(FocuserEndToEndTest,
     EXPECT_FALSE(refused.ok);
     EXPECT_TRUE(refused.text.contains("0x80040403 Korvex Focuser Control: MoveThe focuser cannot"))
         << refused.text.toStdString();
+    // The next move waits for the check interval, then follows the line.
     Ctl({QStringLiteral("temperature"), QStringLiteral("int"), QStringLiteral("150")});
-    ASSERT_TRUE(PositionIs(client, "900"));
+    EXPECT_FALSE(
+        WaitFor([&] { return client.Do(QStringLiteral("get Position")).text != "770"; }, 1000))
+        << "moved again before the check interval";
+    ASSERT_TRUE(PositionIs(client, "900"));  // -20 * 15.0 + 1200
     ASSERT_TRUE(client.Do(QStringLiteral("let TempComp False")).ok);
     ASSERT_TRUE(client.Do(QStringLiteral("call Move 1000")).ok);
     ASSERT_TRUE(PositionIs(client, "1000"));
 
-    // Unplugged: guarded members refuse; plugged back, the counter is the driver's again.
+    // Unplugged: guarded members refuse. Plugged back after a power cut (counter 0, motor
+    // settings at their power-on values): the counter and every motor setting are the driver's
+    // again.
+    const int connections = world->LogLines(pid, "Just connected, configuring...");
     Ctl({QStringLiteral("unplug")});
     ASSERT_TRUE(WaitFor(
         [&] { return client.Do(QStringLiteral("get Position")).text.contains(kNotConnected); }));
     EXPECT_EQ(client.Do(QStringLiteral("get Link")).text, "false");
-    Ctl({QStringLiteral("plug")});
+    Ctl({QStringLiteral("plug"), QStringLiteral("cleared")});
+    ASSERT_TRUE(WaitFor(
+        [&] { return world->LogLines(pid, "Just connected, configuring...") == connections + 1; }));
     ASSERT_TRUE(PositionIs(client, "1000"));
-    EXPECT_TRUE(
-        WaitFor([&] { return world->LogLines(pid, "Just connected, configuring...") >= 1; }));
-    EXPECT_EQ(Stepper().value(QStringLiteral("position")).toInt(), 1000);
-    EXPECT_EQ(Stepper().value(QStringLiteral("slowUs")).toInt(), 10000);
+    const QJsonObject configured = Stepper();
+    EXPECT_EQ(configured.value(QStringLiteral("position")).toInt(), 1000);
+    EXPECT_EQ(configured.value(QStringLiteral("model")).toInt(), 1);
+    EXPECT_EQ(configured.value(QStringLiteral("halfStep")).toInt(), 1);
+    EXPECT_EQ(configured.value(QStringLiteral("wireMode")).toInt(), 2);
+    EXPECT_EQ(configured.value(QStringLiteral("stopPower")).toInt(), 100);
+    EXPECT_EQ(configured.value(QStringLiteral("movePower")).toInt(), 900);
+    EXPECT_EQ(configured.value(QStringLiteral("slowUs")).toInt(), 4000);
+    EXPECT_EQ(configured.value(QStringLiteral("fastUs")).toInt(), 4000);
 
     // The last release closes a program the bus started; the position is stored on the way.
     ASSERT_TRUE(world->DeleteSetting(kProfileKey, QStringLiteral("Position")));
@@ -151,6 +173,27 @@ TEST_F(FocuserEndToEndTest,
     EXPECT_EQ(world->Setting(kProfileKey, QStringLiteral("Position")), "1000");
     EXPECT_EQ(world->Setting(kProfileKey, QStringLiteral("TCPCount")), "2");
     EXPECT_EQ(world->Setting(kBaseKey, QStringLiteral("TCP1")), "Warm");
+}
+
+// A program the bus starts for one call answers it before its first tick: the sensors are read
+// during start-up, so neither the temperature nor a relative compensation's origin is 0 degrees.
+TEST_F(FocuserEndToEndTest, ABusStartedFocuserHasItsSensorReadingsFromTheFirstCall) {
+    ASSERT_NO_FATAL_FAILURE(StoreProfile());
+    Set(kProfileKey, QStringLiteral("TCAbsolute"), QStringLiteral("0"));
+    ASSERT_NO_FATAL_FAILURE(Install());
+    Ctl({QStringLiteral("temperature"), QStringLiteral("int"), QStringLiteral("215")});
+    const ToolRun temperature =
+        world->Call(kProgId, {QStringLiteral("get"), QStringLiteral("Temperature")});
+    ASSERT_EQ(temperature.status, 0) << temperature.err.toStdString();
+    EXPECT_EQ(temperature.out.trimmed(), "21.5");
+    ASSERT_TRUE(WaitFor([&] { return !world->HasOwner(kProgId); }, 20000));
+
+    const ToolRun on = world->Call(
+        kProgId, {QStringLiteral("let"), QStringLiteral("TempComp"), QStringLiteral("True")});
+    ASSERT_EQ(on.status, 0) << on.err.toStdString();
+    ASSERT_TRUE(WaitFor([&] { return !world->HasOwner(kProgId); }, 20000));
+    EXPECT_EQ(world->Setting(kProfileKey, QStringLiteral("TempCompActive")), "1");
+    EXPECT_EQ(world->Setting(kProfileKey, QStringLiteral("TCOriTemp")), "21.5");
 }
 
 TEST_F(FocuserEndToEndTest, AStoredCompensationResumesWithItsStoredLineAtStart) {

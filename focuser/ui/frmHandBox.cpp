@@ -264,8 +264,8 @@ void frmHandBox::LanguageFollowed() {
     SetCaption();
 }
 
-void frmHandBox::SetTempComp(bool ticked) {
-    if (tempCompCB_->isChecked() == ticked) return;
+void frmHandBox::SetTempComp(bool ticked, bool activate) {
+    if (tempCompCB_->isChecked() == ticked && !activate) return;
     {
         const QSignalBlocker block(tempCompCB_);
         tempCompCB_->setChecked(ticked);

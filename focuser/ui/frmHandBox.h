@@ -31,9 +31,9 @@ class frmHandBox : public QWidget {
     explicit frmHandBox(FocuserUiContext& ctx, QWidget* parent = nullptr);
     ~frmHandBox() override;
 
-    // `TempComp` let: the check box set to `ticked`; its click handler runs only when the
-    // value changes.
-    void SetTempComp(bool ticked);
+    // `TempComp` let: the check box set to `ticked`; its click handler runs when the value
+    // changes, and with `activate` also when the box already shows ticked.
+    void SetTempComp(bool ticked, bool activate = false);
     // The end of start-up: last move, step box and scroll bar from ButtonStepInc, compensation
     // box from the state (without its handler).
     void ShowStartValues();

@@ -151,6 +151,17 @@ TEST_F(CompensationTest, ActivationWithoutAProfileOrPointsIsReportedAndLeftOff) 
     EXPECT_EQ(boxes.Asked()[0].title, "Attention");
 }
 
+TEST_F(CompensationTest, TempCompLetAsksForAnActivationOnlyWhenItWasOff) {
+    std::vector<std::pair<bool, bool>> asked;
+    device.SetTempCompBox(
+        [&](bool ticked, bool activate) { asked.emplace_back(ticked, activate); });
+    device.SetTempComp(true);
+    device.SetTempComp(true);
+    device.SetTempComp(false);
+    EXPECT_EQ(asked,
+              (std::vector<std::pair<bool, bool>>{{true, true}, {true, false}, {false, false}}));
+}
+
 TEST_F(CompensationTest, AQuietReportTakesThePlaceOfTheMessageBox) {
     QString reported;
     compensation.SetQuietReport([&](const QString& text) { reported = text; });

@@ -27,8 +27,8 @@ class FocuserFixture : public korvex::testing::DriverCoreFixture {
         WireTick([this] { hw.ConfigureController(); },
                  [this] { PollTick(state, hw, compensation); });
         profiles.Load();
-        device.SetTempCompBox([this](bool value) {
-            if (value == box) return;
+        device.SetTempCompBox([this](bool value, bool activate) {
+            if (value == box && !activate) return;
             box = compensation.BoxClicked(value, profiles.FitSelected());
         });
         korvex::testing::gLinkCalls.clear();

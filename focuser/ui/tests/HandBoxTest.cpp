@@ -119,6 +119,23 @@ TEST_F(HandBoxTest, ATickShowsTheReadingsOrNoConnection) {
     EXPECT_EQ(Label("PositionTF"), "25000");
 }
 
+TEST_F(HandBoxTest, ATickShowsItsReadingsBeforeTheCompensationStepMoves) {
+    state.tcAbsolute = true;
+    ASSERT_TRUE(compensation.Activate(CompensationLine{0, 26000}));
+    ASSERT_FALSE(state.lastMoveWasInc);
+    controller.SetInternalTemp(123);
+    const auto tick = [this] {
+        PollTick(state, hw, compensation, [this] { handBox.ShowPolled(); });
+    };
+    tick();
+    EXPECT_EQ(state.targetPosition, 26000) << "the step moved on this tick";
+    EXPECT_EQ(Label("TempTF"), "12.3");
+    EXPECT_EQ(Label("lbLastMove"), "DEC-") << "the move shows on the next tick";
+    tick();
+    EXPECT_EQ(Label("lbLastMove"), "INC+");
+    EXPECT_EQ(Label("PositionTF"), "26000");
+}
+
 TEST_F(HandBoxTest, CompensationGreysTheMotionControlsAndAFailedFitUnticksTheBox) {
     const char* motion[] = {"cmdIn",   "cmdOut",   "cmdContIN",      "cmdContOUT",
                             "cmdGoto", "cmdSetup", "cmdTempCompProf"};
@@ -142,6 +159,33 @@ TEST_F(HandBoxTest, CompensationGreysTheMotionControlsAndAFailedFitUnticksTheBox
     handBox.SetTempComp(false);
     EXPECT_FALSE(state.tempCompActive);
     for (const char* name : motion) EXPECT_TRUE(Button(name)->isEnabled()) << name;
+}
+
+// A profile switch can leave the box ticked with compensation off; switching it on then fits
+// the selected profile's line and takes the origin now, not what another profile left.
+TEST_F(HandBoxTest, SwitchingOnUnderAnAlreadyTickedBoxStillFitsTheLine) {
+    profiles.AddProfile(QStringLiteral("P"));
+    for (int t : {100, 200}) {
+        controller.SetInternalTemp(t);
+        Tick();
+        hw.SetFocuserPosition(t == 100 ? 1000 : 800);
+        profiles.AddCurrentPoint();
+    }
+    profiles.SaveProfilePoints();
+    handBox.SetTempComp(true);
+    ASSERT_TRUE(state.tempCompActive);
+    state.tempCompActive = false;  // as loaded from a profile stored without compensation
+    state.tcPendiente = 99;
+    state.tcOriTemp = -5;
+
+    state.tempCompActive = true;
+    handBox.SetTempComp(true);
+    EXPECT_DOUBLE_EQ(state.tcPendiente, 99) << "the same value runs nothing";
+    state.tempCompActive = true;
+    handBox.SetTempComp(true, true);
+    EXPECT_DOUBLE_EQ(state.tcPendiente, -20);
+    EXPECT_DOUBLE_EQ(state.tcOriTemp, 20.0);
+    EXPECT_TRUE(Find<QCheckBox>(handBox, "TempCompCB")->isChecked());
 }
 
 TEST_F(HandBoxTest, TheProfileEditorAddsProfilesAndPoints) {

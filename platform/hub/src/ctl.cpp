@@ -31,6 +31,8 @@ const char kHelp[] =
     "  ping                        answers \"pong\"\n"
     "  unplug                      take the controller's link down (steppers stop)\n"
     "  plug                        bring it back: every sub-client sees a fresh connection\n"
+    "  plug cleared                the same after a power cut: every stepper's counter 0 and\n"
+    "                              its motor settings at their power-on values\n"
     "  fail OP [port=P] [index=I] [times=N]\n"
     "                              make operation OP (StepperGetPos, RelioRelayRead, ...) fail\n"
     "                              for calls on port P (ReadAnalog: bank) and index I (relay,\n"
@@ -264,6 +266,11 @@ CtlResult RunCtl(Controller& c, const std::string& instance, const std::vector<C
         return Done();
     }
     if (verb == "plug") {
+        if (w.size() == 2 && w[1] == "cleared") {
+            c.PlugCleared();
+            return Done();
+        }
+        if (w.size() != 1) return Refused("plug: nothing or \"cleared\" expected");
         c.Plug();
         return Done();
     }

@@ -37,6 +37,9 @@ TEST_F(CtlTest, SettersChangeTheController) {
         {"speed 2.5", [](sim::Controller& k) { return k.SpeedScale() == 2.5; }},
         {"unplug", [](sim::Controller& k) { return !k.Plugged(); }},
         {"plug", [](sim::Controller& k) { return k.Plugged() && k.ConnectCount() == 2; }},
+        {"stepper 1 position=90", [](sim::Controller& k) { return k.Stepper(1).position == 90; }},
+        {"plug cleared",
+         [](sim::Controller& k) { return k.ConnectCount() == 3 && k.Stepper(1).position == 0; }},
         {"stepper 2 position=-40", [](sim::Controller& k) { return k.Stepper(2).position == -40; }},
         {"wheel turn=600 width=5 marks=0,30,300 offset=10",
          [](sim::Controller& k) {
@@ -91,6 +94,8 @@ TEST_F(CtlTest, BadCommandsAreRefusedAndChangeNothing) {
         "digital 3 1",
         "digital 2 1 high",
         "digital 2",
+        "plug in",
+        "plug cleared now",
     };
     for (const char* line : lines) {
         const CtlResult r = Run(line);

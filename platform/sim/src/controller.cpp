@@ -115,6 +115,16 @@ void Controller::Plug() {
     ++connectCount_;
 }
 
+void Controller::PlugCleared() {
+    Unplug();
+    for (Motor& motor : motors_) {
+        const int64_t travel = motor.state.travel;
+        motor = Motor{};
+        motor.state.travel = travel;
+    }
+    Plug();
+}
+
 // --- motion ---
 
 int64_t Controller::IntervalUs(int32_t port) const {

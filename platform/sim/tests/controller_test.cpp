@@ -266,6 +266,25 @@ TEST_F(ControllerTest, UnpluggedControllerFailsAndFreezesMotion) {
     EXPECT_EQ(watch.Check(c), 0);
 }
 
+// A controller that lost power comes back with its counters and motor settings cleared.
+TEST_F(ControllerTest, PlugClearedForgetsCountersAndMotorSettingsButNotTheShaft) {
+    c.SetInstantMoves(true);
+    ASSERT_EQ(c.StepperGoto(2, 700), 0);
+    ASSERT_EQ(c.StepperSetModel(2, 3), 0);
+    ASSERT_EQ(c.StepperSetMovePow(2, 500), 0);
+    ASSERT_EQ(c.StepperSetSpeedRangeUs(2, 4000, 2000), 0);
+    c.PlugCleared();
+    EXPECT_EQ(c.ConnectCount(), 2u) << "a new connection even from plugged";
+    const StepperState s = c.Stepper(2);
+    EXPECT_EQ(s.position, 0);
+    EXPECT_EQ(s.model, 0);
+    EXPECT_EQ(s.movePower, 1024);
+    EXPECT_EQ(s.slowUs, 10000);
+    EXPECT_EQ(s.fastUs, 10000);
+    EXPECT_EQ(s.travel, 700);
+    EXPECT_TRUE(c.Plugged());
+}
+
 TEST_F(ControllerTest, HubSettingsAreReported) {
     c.SetLanguage(3082);
     c.SetCommMethod(1);

@@ -138,6 +138,9 @@ class Controller final : public Hardware {
     // Unplug stops every stepper where it is; Plug counts a new connection (ConnectCount + 1).
     void Unplug();
     void Plug();
+    // Plug after a power cut: every stepper's counter at 0 and its motor settings at their
+    // power-on values (the shaft's travel is kept); a new connection even when it was plugged.
+    void PlugCleared();
     bool Plugged() const { return plugged_; }
     // The counter of a stepper that is not moving while the controller is plugged (what
     // StepperGetPos would answer, failure rules aside); false while it moves or unplugged.
