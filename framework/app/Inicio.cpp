@@ -285,9 +285,13 @@ void Inicio::ServeBus() {
 
 void Inicio::OnClientCountChanged(int count) {
     state_.ClientCount = static_cast<int16_t>(count);
-    // The last client of a program started by the bus closes it, without a question.
+    // The last client of a program started by the bus closes it, without a question, unless
+    // a new client's call has already reached it (a script calling again at once).
     if (count == 0 && !state_.StartedByUser && !state_.ClosingDown) {
-        QTimer::singleShot(0, this, [this] { UnloadHandBox(false); });
+        QTimer::singleShot(0, this, [this] {
+            if (server_) server_->ServeWaitingCalls();
+            if (state_.ClientCount == 0) UnloadHandBox(false);
+        });
     }
 }
 
@@ -350,6 +354,10 @@ void Inicio::CloseModalWindows() {
 void Inicio::ShutDown() {
     if (shutDown_) return;
     shutDown_ = true;
+    // Leaves the bus first: no call reaches a device that is going, and a client that comes
+    // meanwhile has the bus start the program again instead of waiting on this one for an
+    // answer that never comes.
+    server_.reset();
     loop_.Stop();
     hooks_.BeforeLinkCloses();
     owc_->CloseLink();
@@ -359,7 +367,6 @@ void Inicio::ShutDown() {
         settings_.Save({}, QStringLiteral("Left"), QString::number(handBox_->x()));
         settings_.Save({}, QStringLiteral("Top"), QString::number(handBox_->y()));
     }
-    server_.reset();  // leaves the bus: no call reaches a device that is gone
     if (linkLoaded_) {
         FreeLinkLibrary(link_);
         linkLoaded_ = false;

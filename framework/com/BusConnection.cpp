@@ -267,6 +267,12 @@ void BusConnection::RemoveMatch(const QString& rule) {
     if (connection_) dbus_bus_remove_match(connection_, rule.toUtf8().constData(), nullptr);
 }
 
+void BusConnection::HandleWaiting() {
+    if (!connection_ || inLibDispatch_) return;
+    dbus_connection_read_write(connection_, 0);
+    Dispatch();
+}
+
 void BusConnection::ScheduleDispatch() {
     if (dispatchQueued_) return;
     dispatchQueued_ = true;

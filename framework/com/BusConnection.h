@@ -50,6 +50,10 @@ class BusConnection : public QObject {
     void AddMatch(const QString& rule);
     void RemoveMatch(const QString& rule);
 
+    // Reads what the socket holds now, without waiting, and handles it and every message
+    // already read, before returning.
+    void HandleWaiting();
+
   private:
     void ScheduleDispatch();
     void Dispatch();

@@ -31,6 +31,10 @@ bool ObjectServer::RegisterActivation(const QString& programPath, QString* error
     return true;
 }
 
+void ObjectServer::ServeWaitingCalls() {
+    for (const auto& endpoint : endpoints_) endpoint->ServeWaiting();
+}
+
 QStringList ObjectServer::ProgIds() const {
     QStringList ids;
     for (const auto& endpoint : endpoints_) ids << endpoint->Class().progId;

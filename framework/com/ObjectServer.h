@@ -48,6 +48,10 @@ class ObjectServer : public QObject {
 
     QStringList ProgIds() const;
 
+    // Serves the calls that have reached this process but wait to be read or handled: a
+    // program about to close after its last client sees whether a new one came meanwhile.
+    void ServeWaitingCalls();
+
     // Live objects of all served classes.
     int16_t ClientCount() const { return static_cast<int16_t>(count_); }
 

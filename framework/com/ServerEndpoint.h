@@ -30,6 +30,9 @@ class ServerEndpoint {
     // Asks the bus to read its configuration and activation files again (no answer awaited).
     void AskBusToReload();
 
+    // Serves the calls that reached this process and wait to be read or handled.
+    void ServeWaiting() { connection_.HandleWaiting(); }
+
   private:
     struct LiveObject {
         QString owner;  // unique bus name of the client that created it

@@ -5,12 +5,16 @@
 #include <sqlite3.h>
 
 #include <QApplication>
+#include <QDBusObjectPath>
+#include <QDBusPendingCall>
+#include <QDBusPendingReply>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
 #include <memory>
 #include <stdexcept>
 
@@ -618,6 +622,40 @@ TEST_P(LastClientTest, EndsAProgramStartedByTheBusWithoutAQuestion) {
     EXPECT_TRUE(started.IsShutDown());
     EXPECT_TRUE(boxes.Asked().isEmpty());
     EXPECT_EQ(Stored("Left"), "100");
+}
+
+// A script that calls again at once: its new object is asked for while the program is about to
+// close after the last release. The program stays and serves it.
+TEST_F(InicioTest, ANewClientRightAfterTheLastReleaseKeepsABusStartedProgram) {
+    Inicio& started = StartRunning(kByBus, /*serveBus=*/true);
+    QSignalSpy ended(&started, &Inicio::Ended);
+    TestBusClient a(QStringLiteral("client-a"));
+    TestBusClient b(QStringLiteral("client-b"));
+    const auto path = a.Create(kProgId);
+    ASSERT_TRUE(path);
+
+    // Both calls reach the program before it handles either.
+    a.Connection().send(QDBusMessage::createMethodCall(
+        kProgId, *path, QStringLiteral("org.korvex.Dispatch"), QStringLiteral("Release")));
+    QDBusPendingCall created = b.Connection().asyncCall(QDBusMessage::createMethodCall(
+        kProgId, QStringLiteral("/"), QStringLiteral("org.korvex.ClassFactory"),
+        QStringLiteral("CreateObject")));
+    QThread::msleep(100);
+
+    ASSERT_TRUE(WaitFor([&] { return created.isFinished(); }));
+    const QDBusPendingReply<QDBusObjectPath> reply(created);
+    ASSERT_TRUE(reply.isValid()) << reply.error().message().toStdString();
+    DrainEvents();
+    EXPECT_EQ(ended.count(), 0);
+    EXPECT_FALSE(started.IsShutDown());
+    EXPECT_EQ(started.State().ClientCount, 1);
+    EXPECT_TRUE(
+        b.Invoke(kProgId, reply.value().path(), QStringLiteral("get"), QStringLiteral("Connected"))
+            .ok);
+
+    // Its release is the last one: the program closes.
+    ASSERT_TRUE(b.Release(kProgId, reply.value().path()).ok);
+    EXPECT_TRUE(WaitFor([&] { return ended.count() == 1; }));
 }
 
 TEST_P(LastClientTest, LeavesAProgramStartedByTheUserOpen) {
