@@ -1,5 +1,6 @@
 #include "rotator/core/OuterWorldControl.h"
 
+#include "framework/core/MoveDirection.h"
 #include "framework/core/OWCSub.h"
 #include "rotator/core/RotatorNumbers.h"
 #include "rotator/core/RotatorSettings.h"
@@ -55,15 +56,7 @@ void OuterWorldControl::GotoAngle(double& angle) {
     const int32_t steps = RoundToInt32(target * UsableStepsPerDegree(state_.stepsPerDegree));
     const int32_t port = build_.port;
     if (state_.backlashMode == kBacklashTwoDirection) {
-        bool reversal = false;
-        if (steps > state_.stepCount) {
-            reversal = !state_.lastMoveWasIncreasing;
-            state_.lastMoveWasIncreasing = true;
-        } else if (steps < state_.stepCount) {
-            reversal = state_.lastMoveWasIncreasing;
-            state_.lastMoveWasIncreasing = false;
-        }
-        if (reversal) {
+        if (TakeMoveDirection(steps, state_.stepCount, state_.lastMoveWasIncreasing)) {
             link_.StepperGotoBlash(port, steps, state_.backlash);
         } else {
             link_.StepperGoto(port, steps);
