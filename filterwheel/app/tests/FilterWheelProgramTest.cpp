@@ -16,43 +16,19 @@
 #include "framework/app/Inicio.h"
 #include "framework/core/ProgramFolder.h"
 #include "framework/core/VantaroUtils.h"
-#include "framework/testing/AppTestSupport.h"
+#include "framework/testing/ProgramFixture.h"
 #include "korvex/sim/link.h"
 #include "korvex/store.h"
 
 namespace korvex::filterwheel {
 namespace {
 
-class FilterWheelProgramTest : public ::testing::Test {
+class FilterWheelProgramTest : public testing::ProgramFixture<FilterWheelProgram> {
   protected:
-    void SetUp() override {
-        ASSERT_TRUE(home.isValid() && programFolder.isValid() && dataHome.isValid());
-        qputenv("KORVEX_HOME", home.path().toUtf8());
-        qputenv("XDG_DATA_HOME", dataHome.path().toUtf8());
-        SetProgramFolderOverride(programFolder.path());
-        sim::BindInProcess(link, controller);
-    }
-
-    void TearDown() override {
-        inicio.reset();
-        program.reset();
-        sim::UnbindInProcess();
-        SetProgramFolderOverride({});
-        store::Close();
-        qunsetenv("KORVEX_HOME");
-    }
-
     Inicio& Start() {
-        program = std::make_unique<FilterWheelProgram>();
-        Inicio::Options options;
-        options.arguments = QStringList{QStringLiteral("dunmere")};
-        options.boxes = &boxes;
-        options.launcher = &launcher;
-        options.profileStore = std::make_shared<apptest::TestProfileStore>();
-        options.link = link;
-        options.serveBus = false;
-        inicio = std::make_unique<Inicio>(constants, FilterWheelStringTable(), *program, options);
-        EXPECT_EQ(inicio->Main(), Inicio::Outcome::Running);
+        EXPECT_EQ(StartProgram(std::make_unique<FilterWheelProgram>(), FilterWheelConstants(),
+                               FilterWheelStringTable(), QStringLiteral("dunmere")),
+                  Inicio::Outcome::Running);
         return *inicio;
     }
 
@@ -63,15 +39,6 @@ class FilterWheelProgramTest : public ::testing::Test {
         ASSERT_TRUE(store::Set(Key(), name, value));
     }
     static std::optional<std::string> Stored(const char* name) { return store::Get(Key(), name); }
-
-    const DriverConstants constants = FilterWheelConstants();
-    QTemporaryDir home, programFolder, dataHome;
-    sim::Controller controller;
-    LinkTable link;
-    ScriptedMessageBoxes boxes;
-    RecordingProcessLauncher launcher;
-    std::unique_ptr<FilterWheelProgram> program;  // before inicio: start-up refers to it
-    std::unique_ptr<Inicio> inicio;
 };
 
 // The link is up at start-up: the connection searches for slot 1 at once, on the fast tick,

@@ -14,7 +14,7 @@
 
 #include "framework/app/Inicio.h"
 #include "framework/core/ProgramFolder.h"
-#include "framework/testing/AppTestSupport.h"
+#include "framework/testing/ProgramFixture.h"
 #include "framework/testing/RecordingLink.h"
 #include "korvex/sim/link.h"
 #include "korvex/store.h"
@@ -27,33 +27,14 @@
 namespace korvex::pinbypin {
 namespace {
 
-class PinByPinProgramTest : public ::testing::Test {
+class PinByPinProgramTest : public testing::ProgramFixture<PinByPinProgram> {
   protected:
     void SetUp() override {
-        ASSERT_TRUE(home.isValid() && programFolder.isValid() && dataHome.isValid());
-        qputenv("KORVEX_HOME", home.path().toUtf8());
-        qputenv("XDG_DATA_HOME", dataHome.path().toUtf8());
-        SetProgramFolderOverride(programFolder.path());
-        sim::BindInProcess(link, controller);
-        program = std::make_unique<PinByPinProgram>();
-        Inicio::Options options;
-        options.arguments = QStringList{QStringLiteral("pellworth")};
-        options.boxes = &boxes;
-        options.launcher = &launcher;
-        options.profileStore = std::make_shared<apptest::TestProfileStore>();
-        options.link = korvex::testing::RecordingLink(link);
-        options.serveBus = false;
-        inicio = std::make_unique<Inicio>(constants, PinByPinStringTable(), *program, options);
-        ASSERT_EQ(inicio->Main(), Inicio::Outcome::Running);
-    }
-
-    void TearDown() override {
-        inicio.reset();
-        program.reset();
-        sim::UnbindInProcess();
-        SetProgramFolderOverride({});
-        store::Close();
-        qunsetenv("KORVEX_HOME");
+        ProgramFixture::SetUp();
+        ASSERT_EQ(StartProgram(std::make_unique<PinByPinProgram>(), PinByPinConstants(),
+                               PinByPinStringTable(), QStringLiteral("pellworth"),
+                               testing::RecordingLink(link)),
+                  Inicio::Outcome::Running);
     }
 
     // Clicks "Configuration" on the hand box; `inDialog` runs inside the dialog's modal loop.
@@ -70,15 +51,6 @@ class PinByPinProgramTest : public ::testing::Test {
         program->HandBox()->findChild<QPushButton*>(QStringLiteral("cmdSetup"))->click();
         EXPECT_TRUE(ran);
     }
-
-    const DriverConstants constants = PinByPinConstants();
-    QTemporaryDir home, programFolder, dataHome;
-    sim::Controller controller;
-    LinkTable link;
-    ScriptedMessageBoxes boxes;
-    RecordingProcessLauncher launcher;
-    std::unique_ptr<PinByPinProgram> program;  // before inicio: start-up refers to it
-    std::unique_ptr<Inicio> inicio;
 };
 
 // The recorded link calls that start with one of `prefixes`, the settings writes shortened to

@@ -12,7 +12,7 @@
 #include "framework/app/Inicio.h"
 #include "framework/core/ProgramFolder.h"
 #include "framework/core/VantaroUtils.h"
-#include "framework/testing/AppTestSupport.h"
+#include "framework/testing/ProgramFixture.h"
 #include "korvex/sim/link.h"
 #include "korvex/store.h"
 #include "rotator/app/RotatorProgram.h"
@@ -23,38 +23,17 @@
 namespace korvex::rotator {
 namespace {
 
-class RotatorProgramTest : public ::testing::Test {
+class RotatorProgramTest : public testing::ProgramFixture<RotatorProgram> {
   protected:
     void SetUp() override {
-        ASSERT_TRUE(home.isValid() && programFolder.isValid() && dataHome.isValid());
-        qputenv("KORVEX_HOME", home.path().toUtf8());
-        qputenv("XDG_DATA_HOME", dataHome.path().toUtf8());
-        SetProgramFolderOverride(programFolder.path());
-        sim::BindInProcess(link, controller);
+        ProgramFixture::SetUp();
         controller.SetInstantMoves(true);
     }
 
-    void TearDown() override {
-        inicio.reset();
-        program.reset();
-        sim::UnbindInProcess();
-        SetProgramFolderOverride({});
-        store::Close();
-        qunsetenv("KORVEX_HOME");
-    }
-
     Inicio& Start(const RotatorBuild& build) {
-        program = std::make_unique<RotatorProgram>(build);
-        Inicio::Options options;
-        options.arguments = QStringList{QStringLiteral("rotator")};
-        options.boxes = &boxes;
-        options.launcher = &launcher;
-        options.profileStore = std::make_shared<apptest::TestProfileStore>();
-        options.link = link;
-        options.serveBus = false;
-        inicio = std::make_unique<Inicio>(RotatorConstants(build), RotatorStringTable(), *program,
-                                          options);
-        EXPECT_EQ(inicio->Main(), Inicio::Outcome::Running);
+        EXPECT_EQ(StartProgram(std::make_unique<RotatorProgram>(build), RotatorConstants(build),
+                               RotatorStringTable(), QStringLiteral("rotator")),
+                  Inicio::Outcome::Running);
         return *inicio;
     }
 
@@ -65,14 +44,6 @@ class RotatorProgramTest : public ::testing::Test {
                 .toStdString(),
             name);
     }
-
-    QTemporaryDir home, programFolder, dataHome;
-    sim::Controller controller;
-    LinkTable link;
-    ScriptedMessageBoxes boxes;
-    RecordingProcessLauncher launcher;
-    std::unique_ptr<RotatorProgram> program;  // before inicio: start-up refers to it
-    std::unique_ptr<Inicio> inicio;
 };
 
 TEST_F(RotatorProgramTest, CaptionIsTheBuildTitleAfterTheInstancePrefix) {
