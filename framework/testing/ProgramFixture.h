@@ -61,7 +61,7 @@ class ProgramFixture : public ::testing::Test {
     LinkTable link;
     ScriptedMessageBoxes boxes;
     RecordingProcessLauncher launcher;
-    DriverConstants constants{};  // start-up keeps a reference
+    DriverConstants constants{};       // start-up keeps a reference
     std::unique_ptr<Program> program;  // before inicio: start-up refers to it
     std::unique_ptr<Inicio> inicio;
 };

@@ -313,16 +313,18 @@ INSTANTIATE_TEST_SUITE_P(
                      "Descárguela del sitio web de ASCOM y vuelva a iniciar Korvex",
                      "¡Atención!"}));
 
+const QString kRegistrationRefused = QStringLiteral(
+    "Sorry you have to be an administrator (and run\n"
+    "this program with admin rights, if using Vista)\n"
+    "Please relaunch it with admin rights");
+
 TEST_F(InicioTest, RefusedRegistrationLeavesTheLoadedHandBoxNeverShown) {
     profile->writable = false;
     Inicio& started = Make(kByUser);
     EXPECT_EQ(started.Main(), Inicio::Outcome::RegistrationRefused);
 
     ASSERT_EQ(boxes.Asked().size(), 1);
-    EXPECT_EQ(boxes.Asked()[0].text,
-              QStringLiteral("Sorry you have to be an administrator (and run\n"
-                             "this program with admin rights, if using Vista)\n"
-                             "Please relaunch it with admin rights"));
+    EXPECT_EQ(boxes.Asked()[0].text, kRegistrationRefused);
     EXPECT_EQ(boxes.Asked()[0].title, QStringLiteral("Attention!"));
     EXPECT_EQ(boxes.Asked()[0].icon, MsgIcon::Critical);
     EXPECT_EQ(driver.journal, QStringList({"LoadHandBox", "LoadSettings"}));
@@ -345,11 +347,7 @@ TEST_F(InicioTest, RefusedRegistrationNamesTheStoresReasonAfterTheBoxsText) {
     EXPECT_EQ(started.Main(), Inicio::Outcome::RegistrationRefused);
 
     ASSERT_EQ(boxes.Asked().size(), 1);
-    EXPECT_EQ(boxes.Asked()[0].text,
-              QStringLiteral("Sorry you have to be an administrator (and run\n"
-                             "this program with admin rights, if using Vista)\n"
-                             "Please relaunch it with admin rights\n\n") +
-                  profile->problem);
+    EXPECT_EQ(boxes.Asked()[0].text, kRegistrationRefused + "\n\n" + profile->problem);
 }
 
 struct FlavourCase {
