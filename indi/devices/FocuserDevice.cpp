@@ -80,12 +80,14 @@ bool FocuserDevice::Poll() {
             IDSetNumber(&FocusMaxPosNP, nullptr);
         }
     }
-    const QVariant position =
-        maxStep.isValid() ? object_.Get(QStringLiteral("Position")) : QVariant();
+    // The moving flag first: once the driver says the move has ended, the position read after it
+    // is where the move ended (a driver tick may come between two calls).
     const QVariant moving =
-        position.isValid() ? object_.Get(QStringLiteral("IsMoving")) : QVariant();
+        maxStep.isValid() ? object_.Get(QStringLiteral("IsMoving")) : QVariant();
+    const QVariant position =
+        moving.isValid() ? object_.Get(QStringLiteral("Position")) : QVariant();
     const QVariant temperature =
-        moving.isValid() ? object_.Get(QStringLiteral("Temperature")) : QVariant();
+        position.isValid() ? object_.Get(QStringLiteral("Temperature")) : QVariant();
     if (!temperature.isValid()) {
         Failed(object_.LastError());
         return false;

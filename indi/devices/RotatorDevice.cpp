@@ -53,12 +53,13 @@ bool RotatorDevice::Disconnect() {
 }
 
 bool RotatorDevice::Poll() {
-    const QVariant angle = object_.Get(QStringLiteral("Position"));
+    // The moving flag first: once the driver says the move has ended, the angle read after it is
+    // where the move ended (a driver tick may come between two calls).
+    const QVariant moving = object_.Get(QStringLiteral("IsMoving"));
+    const QVariant angle = moving.isValid() ? object_.Get(QStringLiteral("Position")) : QVariant();
     const QVariant reverse = angle.isValid() ? object_.Get(QStringLiteral("Reverse")) : QVariant();
-    const QVariant moving =
-        reverse.isValid() ? object_.Get(QStringLiteral("IsMoving")) : QVariant();
     const double offset = offsets_.Get(offsetKey_);
-    if (!moving.isValid()) {
+    if (!reverse.isValid()) {
         Failed(object_.LastError());
         if (angle.isValid()) GotoRotatorN[0].value = com::Normalized(angle.toDouble() + offset);
         return false;
