@@ -74,7 +74,8 @@ std::vector<DeviceInfo> ServedDevices() {
     };
 }
 
-Catalog::Catalog(const std::string& idFile, const std::string& offsetFile) : offsets_(offsetFile) {
+Catalog::Catalog(const std::string& idFile, const std::string& offsetFile)
+    : offsets_(offsetFile, "korvex-alpaca: rotator sync offsets") {
     QJsonObject ids;
     QFile file(QString::fromStdString(idFile));
     if (file.open(QIODevice::ReadOnly)) ids = QJsonDocument::fromJson(file.readAll()).object();

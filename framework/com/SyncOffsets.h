@@ -19,8 +19,7 @@ class SyncOffsets {
   public:
     // Reads `file`; a missing or unreadable file keeps no offset. `heading` is the comment line
     // a write puts first (who keeps the file).
-    explicit SyncOffsets(std::string file,
-                         std::string heading = "korvex-alpaca: rotator sync offsets");
+    explicit SyncOffsets(std::string file, std::string heading = "rotator sync offsets");
 
     const std::string& file() const { return file_; }
 
